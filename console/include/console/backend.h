@@ -1,0 +1,56 @@
+// What the emulated PC needs from the real machine: a place to show the
+// display, a source of key bytes, a clock and a standard output.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/cell.h"
+
+namespace console {
+
+using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::time_point;
+
+// Where a backend delivers what the user typed, already as DOS bytes.
+class InputSink {
+ public:
+  virtual void Key(std::uint8_t dosByte) = 0;  // extended keys arrive as 0, then the scan code
+  virtual void Break() = 0;                    // Ctrl-Break (Ctrl-C on a terminal)
+  virtual void EndOfInput() = 0;               // no key can ever come again
+ protected:
+  ~InputSink() = default;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // A wait point: make the user see `display` (a terminal sends what changed).
+  virtual void Present(const Display& display) = 0;
+
+  // Deliver input into `sink` until at least one event was delivered or
+  // `deadline` has passed. Never spins: blocks in the OS (or, for a scripted
+  // backend, advances its virtual clock).
+  virtual void WaitInput(InputSink& sink, TimePoint deadline) = 0;
+
+  // Deliver whatever input is ready now without waiting.
+  virtual void PollInput(InputSink& sink) = 0;
+
+  virtual TimePoint Now() = 0;
+
+  // True when standard output is the screen (teletype onto the display);
+  // false when it is redirected and bytes go to WriteStandardOutput.
+  virtual bool StandardOutputIsScreen() const = 0;
+
+  // Redirected standard output: code page 437 bytes, CR and LF as DOS wrote them.
+  virtual void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) = 0;
+
+  virtual void Beep() {}
+
+  // The program ends: restore the real terminal and leave `display` visible.
+  virtual void Finish(const Display& display) = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,93 @@
+// The emulated PC: BIOS video service, DOS console services and the VGA
+// palette and status registers, on one 80x25 colour text display.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/backend.h"
+#include "console/cell.h"
+#include "console/keyboard_buffer.h"
+
+namespace console {
+
+// How a program ends; thrown by ExitProgram and by the default break
+// handling, caught by RunProgram (or a test harness).
+struct ProgramEnd {
+  enum class Kind { Exit, Break };
+  Kind kind = Kind::Exit;
+  int exitCode = 0;  // for Kind::Exit
+};
+
+class Pc : private InputSink {
+ public:
+  explicit Pc(Backend& backend);
+
+  // --- video service (interrupt 10h) ---
+  void SetTextMode();                                        // 00h, mode 03h
+  void SetCursorShape(std::uint8_t start, std::uint8_t end);  // 01h
+  void SetCursorPosition(int row, int column);               // 02h, page 0
+  // 06h: scroll the rectangle up by `lines` (0: clear it), new rows in `attribute`.
+  void ScrollUp(int lines, int top, int left, int bottom, int right, Attribute attribute);
+  void ClearRectangle(int top, int left, int bottom, int right, Attribute attribute);
+  // 13h/02h and 13h/00h: wrap to column 0 of the next row after column 79.
+  void WriteCells(int row, int column, const Cell* cells, int count);
+  void WriteString(int row, int column, const std::uint8_t* characters, int count,
+                   Attribute attribute);
+  void WriteCharAtCursor(std::uint8_t character, Attribute attribute);  // 09h, count 1
+
+  // --- DOS (interrupt 21h) ---
+  std::uint8_t ReadKeyNoEcho();                       // 08h
+  void PrintDollarString(const std::uint8_t* text);  // 09h
+  [[noreturn]] void ExitProgram(int code);            // 4Ch
+  bool KeyAvailable();                                // 0Bh: a key waits (left unread)
+  void FlushKeyboard();                               // empties the type-ahead buffer
+  // Standard output (handle 1): teletype onto the display, or the redirected stream.
+  void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count);
+
+  // --- VGA registers ---
+  std::uint8_t ReadPort(std::uint16_t port);
+  void WritePort(std::uint16_t port, std::uint8_t value);
+
+  // --- timing ---
+  void Sleep(int milliseconds);  // a real sleep that keeps collecting keys
+  TimePoint Now() { return backend_.Now(); }
+
+  // --- break handling ---
+  // Default: a break ends the program at the key read that sees it
+  // (ProgramEnd::Kind::Break). A program that handles breaks itself turns
+  // this off and polls BreakPending().
+  void SetDefaultBreakHandling(bool enabled) { defaultBreak_ = enabled; }
+  bool BreakPending() const { return breakPending_; }
+  void ClearBreak() { breakPending_ = false; }
+  // Input has ended and no key waits: waiting would never return.
+  bool InputExhausted() const { return inputEnded_ && keys_.Empty(); }
+
+  // --- the real machine's view ---
+  const Display& display() const { return display_; }
+  void Present() { backend_.Present(display_); }
+  Backend& backend() { return backend_; }
+  void Beep() { backend_.Beep(); }
+
+ private:
+  void Key(std::uint8_t dosByte) override;
+  void Break() override;
+  void EndOfInput() override;
+  void Teletype(std::uint8_t byte);
+  void WaitForKeyOrBreak();
+  void BreakIfRequested();
+
+  Backend& backend_;
+  Display display_;
+  KeyboardBuffer keys_;
+  bool breakPending_ = false;
+  bool inputEnded_ = false;
+  bool defaultBreak_ = true;
+  // DAC port state: index and which component (0-2) comes next.
+  std::uint8_t dacReadIndex_ = 0, dacReadComponent_ = 0;
+  std::uint8_t dacWriteIndex_ = 0, dacWriteComponent_ = 0;
+  int lastRetraceFrame_ = -1;  // see ReadPort(3DAh)
+  bool lastRetraceBit_ = false;
+};
+
+}  // namespace console
