@@ -1,0 +1,4 @@
+#include "console/program.h"
+#include "reader/run_reader.h"
+
+int main() { return console::RunProgram(reader::RunReader); }
