@@ -1,0 +1,321 @@
+#include "tools/issuec/compile_issue.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "reader/issue_layout.h"
+#include "tools/issuec/ansi_art.h"
+#include "tools/issuec/manifest.h"
+#include "tools/issuec/manifest_rules.h"
+#include "tools/issuec/picture_rules.h"
+#include "tools/issuec/source_error.h"
+#include "tools/issuec/text_loader.h"
+
+namespace issuec {
+namespace {
+
+namespace layout = reader::layout;
+using reader::MenuId;
+using reader::TextKind;
+
+constexpr int kColumns = 80;
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+class Compiler {
+ public:
+  explicit Compiler(std::string directory) : directory_(std::move(directory)) {}
+
+  CompiledIssue Run() {
+    result_.image = std::make_unique<reader::IssueImage>();
+    reader::IssueImage& image = *result_.image;
+    std::optional<Manifest> manifest = LoadManifest();
+    Pictures(image);
+    if (manifest) {
+      Strings(*manifest, image);
+      Texts(*manifest, image);
+    }
+    Tables(image);
+    CheckPrintable(image);
+    return std::move(result_);
+  }
+
+ private:
+  std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+  Diagnostics& diagnostics() { return result_.diagnostics; }
+
+  void Fault(const std::string& name, const SourceError& e) {
+    diagnostics().Add(Path(name), e.line(), e.what(), e.column());
+  }
+
+  std::optional<std::string> Read(const std::string& name) {
+    std::optional<std::string> bytes = ReadFile(Path(name));
+    if (!bytes) diagnostics().Add(Path(name), 1, "cannot read the file");
+    return bytes;
+  }
+
+  std::optional<Manifest> LoadManifest() {
+    std::optional<std::string> text = Read("manifest.txt");
+    if (!text) return std::nullopt;
+    try {
+      return ParseManifest(*text);
+    } catch (const SourceError& e) {
+      Fault("manifest.txt", e);
+      return std::nullopt;
+    }
+  }
+
+  std::optional<AnsiPicture> LoadPicture(const std::string& name, int rows) {
+    std::optional<std::string> bytes = Read(name);
+    if (!bytes) return std::nullopt;
+    try {
+      return ParseAnsiArt(Bytes(*bytes), rows);
+    } catch (const SourceError& e) {
+      Fault(name, e);
+      return std::nullopt;
+    }
+  }
+
+  template <std::size_t N>
+  static void CopyRows(const AnsiPicture& p, int firstRow, std::array<console::Cell, N>& out) {
+    std::copy_n(p.cells.begin() + firstRow * kColumns, N, out.begin());
+  }
+
+  void Pictures(reader::IssueImage& image) {
+    if (auto p = LoadPicture("title.ans", 23)) {
+      PictureReport report(diagnostics(), Path("title.ans"), *p);
+      CheckTitlePicture(report);
+      CopyRows(*p, 0, image.backgroundPicture);
+    }
+    if (auto p = LoadPicture("bar.ans", 2)) {
+      PictureReport report(diagnostics(), Path("bar.ans"), *p);
+      CheckBarPicture(report);
+      CopyRows(*p, 0, image.barPicture);
+    }
+    if (auto p = LoadPicture("viewer-header.ans", 4)) {
+      PictureReport report(diagnostics(), Path("viewer-header.ans"), *p);
+      CheckViewerHeader(report);
+      CopyRows(*p, 0, image.viewerHeader);
+    }
+    if (auto p = LoadPicture("viewer-footer.ans", 3)) {
+      PictureReport report(diagnostics(), Path("viewer-footer.ans"), *p);
+      CheckViewerFooter(report);
+      CopyRows(*p, 0, image.viewerFooter);
+    }
+  }
+
+  void Boxes(reader::IssueImage& image, const std::array<std::string, reader::kEntryCount>& labels) {
+    struct Box {
+      MenuId menu;
+      const char* file;
+      std::span<console::Cell> cells;
+    };
+    for (const Box& box : {Box{MenuId::Info, "box-info.ans", image.infoBoxPicture},
+                           Box{MenuId::Articles, "box-articles.ans", image.articlesBoxPicture},
+                           Box{MenuId::Reviews, "box-reviews.ans", image.reviewsBoxPicture}}) {
+      const layout::MenuRow& menu = layout::kMenuTable[static_cast<int>(box.menu)];
+      auto p = LoadPicture(box.file, menu.boxRows + 2);
+      if (!p) continue;
+      std::vector<std::string> menuLabels;
+      for (int n = 0; n < reader::kEntryCount; ++n)
+        if (layout::kEntryTable[n].menu == box.menu) menuLabels.push_back(labels[n]);
+      PictureReport report(diagnostics(), Path(box.file), *p);
+      CheckBoxPicture(report, menu, menuLabels);
+      // Top row, the middle rows with their shadow cell, the shadow row.
+      const int w = menu.boxWidth;
+      auto out = box.cells.begin();
+      out = std::copy_n(&p->At(0, 0), w, out);
+      for (int row = 1; row <= menu.boxRows; ++row) out = std::copy_n(&p->At(row, 0), w + 1, out);
+      std::copy_n(&p->At(menu.boxRows + 1, 2), w - 1, out);
+    }
+  }
+
+  void Strings(const Manifest& manifest, reader::IssueImage& image) {
+    const std::string file = Path("manifest.txt");
+    image.farewellMessage = FarewellMessage(manifest, file, diagnostics());
+    for (int c = 1; c <= reader::kCreditCount; ++c) {
+      std::string credit = Credit(manifest, c, file, diagnostics());
+      std::copy_n(credit.begin(), reader::kCreditWidth, image.credits[c - 1].begin());
+    }
+    std::array<std::string, reader::kEntryCount> labels;
+    std::size_t labelOffset = 0;
+    for (int n = 1; n <= reader::kEntryCount; ++n) {
+      std::string title = Title(manifest, n, file, diagnostics());
+      std::copy_n(title.begin(), reader::kTitleWidth, image.titles[n - 1].begin());
+      labels[n - 1] = Label(manifest, n, file, diagnostics());
+      std::copy(labels[n - 1].begin(), labels[n - 1].end(), image.itemLabels.begin() + labelOffset);
+      labelOffset += labels[n - 1].size();
+      CheckEntryReferences(manifest, n, file, diagnostics());
+    }
+    Boxes(image, labels);
+  }
+
+  // A text's bytes, or nothing after reporting why not.
+  std::optional<std::vector<std::uint8_t>> Text(const std::string& name, const layout::EntryRow& row,
+                                                int entry) {
+    const int lastLength = row.textLength - kColumns * (row.lines - 1);
+    const std::string where = "entry " + std::to_string(entry) + ": ";
+    std::vector<std::uint8_t> bytes;
+    if (row.kind == TextKind::CellText) {
+      auto p = LoadPicture(name, row.lines);
+      if (!p) return std::nullopt;
+      if (p->writtenRows != row.lines) {
+        diagnostics().Add(Path(name), p->LineOf(std::max(p->writtenRows - 1, 0), 0),
+                          where + "the text has " + std::to_string(p->writtenRows) +
+                              " lines, it must have " + std::to_string(row.lines));
+        return std::nullopt;
+      }
+      for (int c = lastLength; c < kColumns; ++c)
+        if (p->At(row.lines - 1, c).character != ' ') {
+          diagnostics().Add(Path(name), p->LineOf(row.lines - 1, c),
+                            where + "the last line must end by column " + std::to_string(lastLength) +
+                                " (the text is " + std::to_string(row.textLength) + " cells)",
+                            c + 1);
+          return std::nullopt;
+        }
+      for (int i = 0; i < row.textLength; ++i) {
+        bytes.push_back(p->cells[i].character);
+        bytes.push_back(p->cells[i].attribute);
+      }
+      return bytes;
+    }
+    std::optional<std::string> utf8 = Read(name);
+    if (!utf8) return std::nullopt;
+    std::vector<std::string> lines;
+    try {
+      lines = LoadTextLines(*utf8);
+    } catch (const SourceError& e) {
+      Fault(name, e);
+      return std::nullopt;
+    }
+    if (static_cast<int>(lines.size()) != row.lines) {
+      diagnostics().Add(Path(name), static_cast<int>(lines.size()),
+                        where + "the text has " + std::to_string(lines.size()) + " lines, it must have " +
+                            std::to_string(row.lines));
+      return std::nullopt;
+    }
+    bool fits = true;
+    for (int n = 0; n < row.lines; ++n) {
+      int limit = n + 1 == row.lines ? lastLength : kColumns;
+      if (static_cast<int>(lines[n].size()) > limit) {
+        diagnostics().Add(Path(name), n + 1,
+                          where + (limit == kColumns ? "a line may hold at most 80 characters"
+                                                     : "the last line may hold at most " +
+                                                           std::to_string(limit) + " characters"),
+                          limit + 1);
+        fits = false;
+      }
+      lines[n].resize(kColumns, ' ');
+      bytes.insert(bytes.end(), lines[n].begin(), lines[n].end());
+    }
+    bytes.resize(row.textLength);
+    if (!fits) return std::nullopt;
+    return bytes;
+  }
+
+  void Texts(const Manifest& manifest, reader::IssueImage& image) {
+    std::size_t offset = 0;
+    for (int entry : layout::kTextStorageOrder) {
+      const layout::EntryRow& row = layout::kEntryTable[entry - 1];
+      textOffsets_[entry - 1] = static_cast<std::uint32_t>(offset);
+      if (auto bytes = Text(manifest.entries[entry - 1].file.text, row, entry))
+        std::copy(bytes->begin(), bytes->end(), image.entryTexts.begin() + offset);
+      offset += layout::TextBytes(row);
+    }
+  }
+
+  void Tables(reader::IssueImage& image) {
+    std::uint8_t barLabelOffset = 0;
+    int entry = 1;
+    for (int m = 0; m < 4; ++m) {
+      const layout::MenuRow& row = layout::kMenuTable[m];
+      reader::BarMenu& menu = image.menuTable[m];
+      menu.id = row.id;
+      menu.barLabelOffset = barLabelOffset;
+      menu.barLabelWidth = static_cast<std::uint8_t>(row.barLabel.size());
+      std::copy(row.barLabel.begin(), row.barLabel.end(), image.barLabels.begin() + barLabelOffset);
+      barLabelOffset = static_cast<std::uint8_t>(barLabelOffset + row.barLabel.size());
+      menu.barColumn = static_cast<std::uint8_t>(row.barColumn);
+      menu.boxRow = static_cast<std::uint8_t>(row.boxRow);
+      menu.boxColumn = static_cast<std::uint8_t>(row.boxColumn);
+      menu.boxWidth = static_cast<std::uint8_t>(row.boxWidth);
+      menu.boxRows = static_cast<std::uint8_t>(row.boxRows);
+      menu.itemCount = static_cast<std::uint8_t>(row.itemCount);
+      for (int i = 0; i < reader::kMaxItems; ++i) menu.itemRows[i] = static_cast<std::uint8_t>(row.itemRows[i]);
+      menu.labelWidth = static_cast<std::uint8_t>(row.labelWidth);
+      menu.firstEntry = static_cast<std::uint8_t>(row.itemCount > 0 ? entry : 0);
+      entry += row.itemCount;
+    }
+    std::uint16_t labelOffset = 0;
+    for (int n = 0; n < reader::kEntryCount; ++n) {
+      const layout::EntryRow& row = layout::kEntryTable[n];
+      reader::MenuEntry& e = image.entryTable[n];
+      e.menu = row.menu;
+      e.item = static_cast<std::uint8_t>(row.item);
+      e.itemRow = static_cast<std::uint8_t>(row.itemRow);
+      e.labelOffset = labelOffset;
+      labelOffset = static_cast<std::uint16_t>(labelOffset + layout::kMenuTable[static_cast<int>(row.menu)].labelWidth);
+      e.kind = row.kind;
+      e.textOffset = textOffsets_[n];
+      e.textLength = static_cast<std::uint16_t>(row.textLength);
+      e.lines = static_cast<std::uint8_t>(row.lines);
+      e.maxTopLine = static_cast<std::uint8_t>(row.maxTopLine);
+      e.titleLength = static_cast<std::uint8_t>(row.titleLength);
+      e.quoteColumn = static_cast<std::uint8_t>(row.quoteColumn);
+      e.credit = static_cast<std::uint8_t>(row.credit);
+    }
+    image.markerChar = layout::kMarkerChar;
+    image.plainTextStride = kColumns;
+    image.cellTextStride = 2 * kColumns;
+  }
+
+  // The last word on two rules that hold for every byte the reader shows.
+  void CheckPrintable(const reader::IssueImage& image) {
+    if (!diagnostics().Empty()) return;
+    auto cells = [&](std::span<const console::Cell> run, const char* what) {
+      for (const console::Cell& c : run)
+        if (c.character < 0x20 || (c.attribute & 0x80)) {
+          diagnostics().Add(directory_, 1, std::string(what) + " holds a control character or blink");
+          return;
+        }
+    };
+    cells(image.backgroundPicture, "the title picture");
+    cells(image.barPicture, "the bar");
+    cells(image.infoBoxPicture, "a box");
+    cells(image.articlesBoxPicture, "a box");
+    cells(image.reviewsBoxPicture, "a box");
+    cells(image.viewerHeader, "the viewer's header");
+    cells(image.viewerFooter, "the viewer's footer");
+    for (const reader::MenuEntry& e : image.entryTable) {
+      std::span<const std::uint8_t> text(&image.entryTexts[e.textOffset],
+                                         e.textLength * (e.kind == TextKind::CellText ? 2u : 1u));
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        bool attribute = e.kind == TextKind::CellText && i % 2 == 1;
+        if (attribute ? (text[i] & 0x80) != 0 : text[i] < 0x20) {
+          diagnostics().Add(directory_, 1, "an entry text holds a control character or blink");
+          break;
+        }
+      }
+    }
+  }
+
+  std::string directory_;
+  CompiledIssue result_;
+  std::array<std::uint32_t, reader::kEntryCount> textOffsets_{};
+};
+
+}  // namespace
+
+CompiledIssue CompileIssue(const std::string& directory) { return Compiler(directory).Run(); }
+
+}  // namespace issuec

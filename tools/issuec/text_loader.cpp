@@ -1,0 +1,20 @@
+#include "tools/issuec/text_loader.h"
+
+#include "tools/issuec/cp437_text.h"
+
+namespace issuec {
+
+std::vector<std::string> LoadTextLines(std::string_view utf8) {
+  std::vector<std::string> lines;
+  int number = 0;
+  while (!utf8.empty()) {
+    std::size_t newline = utf8.find('\n');
+    std::string_view line = utf8.substr(0, newline);
+    utf8.remove_prefix(newline == std::string_view::npos ? utf8.size() : newline + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(Cp437FromUtf8(line, ++number));
+  }
+  return lines;
+}
+
+}  // namespace issuec
