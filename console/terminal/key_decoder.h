@@ -1,0 +1,77 @@
+// Turns the bytes a terminal sends for key presses into the bytes DOS
+// would have read from the PC keyboard. A pure function of the bytes and
+// the time they arrived: state carries over between calls (a sequence may
+// be split across reads) and the lone-Esc timeout is decided by the time
+// passed in, so tests need no clock. The supported sequences are listed in
+// SEQUENCES.md next to this file.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "console/backend.h"
+
+namespace console::terminal {
+
+// Where decoded input goes.
+class KeyEvents {
+ public:
+  virtual void Byte(std::uint8_t dosByte) = 0;  // extended keys: 0, then the scan code
+  virtual void Break() = 0;                     // Ctrl-C
+  virtual void Suspend() = 0;                   // Ctrl-Z
+ protected:
+  ~KeyEvents() = default;
+};
+
+class KeyDecoder {
+ public:
+  // How long an Esc with nothing after it waits before it counts as the
+  // Esc key (kept below the 30 ms a user may notice).
+  static constexpr std::chrono::milliseconds kEscTimeout{25};
+
+  // Decodes `count` bytes that arrived at `now`. A pending Esc older than
+  // the timeout is settled first.
+  void Feed(const std::uint8_t* bytes, std::size_t count, TimePoint now, KeyEvents& out);
+
+  // Settles a pending Esc (or drops a half sequence) once its time is up.
+  void Flush(TimePoint now, KeyEvents& out);
+
+  // When Flush must be called if no byte arrives; empty when nothing waits.
+  std::optional<TimePoint> Deadline() const;
+
+ private:
+  enum class State : std::uint8_t {
+    Ground,
+    Escape,      // ESC seen
+    Csi,         // ESC [ ...
+    CsiBracket,  // ESC [ [ (the Linux console's F1-F5)
+    Ss3,         // ESC O ...
+    Utf8,        // inside a multi-byte character
+  };
+
+  void Byte(std::uint8_t byte, KeyEvents& out);
+  void Ground(std::uint8_t byte, KeyEvents& out);
+  void Utf8Byte(std::uint8_t byte, KeyEvents& out);
+  void CsiByte(std::uint8_t byte, KeyEvents& out);
+  void Ss3Byte(std::uint8_t byte, KeyEvents& out);
+  void FinishSequence(std::uint8_t introducer, std::uint8_t final, KeyEvents& out);
+  void ResetSequence();
+
+  State state_ = State::Ground;
+  bool afterCr_ = false;  // CR LF is one Enter
+  TimePoint lastByte_{};
+  // Numeric parameters of the sequence being read (the first two matter).
+  std::array<int, 4> params_{};
+  std::size_t paramCount_ = 0;
+  bool paramStarted_ = false;
+  bool oddSequence_ = false;  // private markers, intermediates, overflow: dropped at the end
+  // UTF-8 being collected.
+  char32_t codePoint_ = 0;
+  int utf8Remaining_ = 0;
+  std::uint8_t utf8Lower_ = 0x80, utf8Upper_ = 0xBF;  // allowed range of the next byte
+};
+
+}  // namespace console::terminal

@@ -1,0 +1,256 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace console::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+
+// Writes what the decoder produced readably: printable bytes as they are,
+// other bytes as {XX}, Ctrl-C as {BRK}, Ctrl-Z as {SUS}.
+class Recorder : public KeyEvents {
+ public:
+  void Byte(std::uint8_t b) override {
+    if (b >= 0x21 && b < 0x7F && b != '{') {
+      text += static_cast<char>(b);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "{%02X}", b);
+      text += hex;
+    }
+  }
+  void Break() override { text += "{BRK}"; }
+  void Suspend() override { text += "{SUS}"; }
+  std::string text;
+};
+
+const TimePoint kStart = TimePoint{} + 1h;
+
+void Feed(KeyDecoder& decoder, std::string_view bytes, TimePoint at, KeyEvents& out) {
+  decoder.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), at, out);
+}
+
+struct Case {
+  std::string_view bytes;
+  std::string_view expected;
+};
+
+// What a terminal sends for a key, and what DOS would have read.
+const Case kCases[] = {
+    // Plain characters and control keys.
+    {"a"sv, "a"},
+    {"Az~"sv, "Az~"},
+    {"\r"sv, "{0D}"},
+    {"\n"sv, "{0D}"},
+    {"\r\n"sv, "{0D}"},
+    {"\n\n"sv, "{0D}{0D}"},
+    {"\r\r"sv, "{0D}{0D}"},
+    {"\x7f"sv, "{08}"},
+    {"\x08"sv, "{08}"},
+    {"\t"sv, "{09}"},
+    {"\x01\x13\x04\x06"sv, "{01}{13}{04}{06}"},
+    {"\x03"sv, "{BRK}"},
+    {"\x1a"sv, "{SUS}"},
+    {"\0"sv, "{00}{03}"},
+    // Cursor keys in CSI and SS3 form.
+    {"\x1b[A"sv, "{00}H"},
+    {"\x1b[B"sv, "{00}P"},
+    {"\x1b[C"sv, "{00}M"},
+    {"\x1b[D"sv, "{00}K"},
+    {"\x1bOA"sv, "{00}H"},
+    {"\x1bOB"sv, "{00}P"},
+    {"\x1bOC"sv, "{00}M"},
+    {"\x1bOD"sv, "{00}K"},
+    {"\x1b[H"sv, "{00}G"},
+    {"\x1b[F"sv, "{00}O"},
+    {"\x1bOH"sv, "{00}G"},
+    {"\x1bOF"sv, "{00}O"},
+    {"\x1b[1~"sv, "{00}G"},
+    {"\x1b[4~"sv, "{00}O"},
+    {"\x1b[7~"sv, "{00}G"},
+    {"\x1b[8~"sv, "{00}O"},
+    {"\x1b[2~"sv, "{00}R"},
+    {"\x1b[3~"sv, "{00}S"},
+    {"\x1b[5~"sv, "{00}I"},
+    {"\x1b[6~"sv, "{00}Q"},
+    // Function keys: SS3, xterm, rxvt and Linux console forms.
+    {"\x1bOP"sv, "{00};"},
+    {"\x1bOQ"sv, "{00}<"},
+    {"\x1bOR"sv, "{00}="},
+    {"\x1bOS"sv, "{00}>"},
+    {"\x1b[11~"sv, "{00};"},
+    {"\x1b[14~"sv, "{00}>"},
+    {"\x1b[15~"sv, "{00}?"},
+    {"\x1b[17~"sv, "{00}@"},
+    {"\x1b[18~"sv, "{00}A"},
+    {"\x1b[19~"sv, "{00}B"},
+    {"\x1b[20~"sv, "{00}C"},
+    {"\x1b[21~"sv, "{00}D"},
+    {"\x1b[23~"sv, "{00}{85}"},
+    {"\x1b[24~"sv, "{00}{86}"},
+    {"\x1b[[A"sv, "{00};"},
+    {"\x1b[[E"sv, "{00}?"},
+    // Modifiers: Shift keeps cursor keys plain, Ctrl and Alt give the PC's codes.
+    {"\x1b[1;2A"sv, "{00}H"},
+    {"\x1b[1;5A"sv, "{00}{8D}"},
+    {"\x1b[1;5B"sv, "{00}{91}"},
+    {"\x1b[1;5D"sv, "{00}s"},
+    {"\x1b[1;5C"sv, "{00}t"},
+    {"\x1b[1;3B"sv, "{00}{A0}"},
+    {"\x1b[1;9A"sv, "{00}{98}"},
+    {"\x1b[1;6A"sv, "{00}{8D}"},
+    {"\x1b[;5A"sv, "{00}{8D}"},
+    {"\x1b[5;5~"sv, "{00}{84}"},
+    {"\x1b[6;5~"sv, "{00}v"},
+    {"\x1b[3;5~"sv, "{00}{93}"},
+    {"\x1b[1;2P"sv, "{00}T"},
+    {"\x1b[1;5Q"sv, "{00}_"},
+    {"\x1b[15;3~"sv, "{00}l"},
+    {"\x1b[24;5~"sv, "{00}{8A}"},
+    {"\x1b[23;2~"sv, "{00}{87}"},
+    {"\x1bO2P"sv, "{00}T"},
+    {"\x1b[5^"sv, "{00}{84}"},
+    {"\x1b[a"sv, "{00}H"},
+    {"\x1bOa"sv, "{00}{8D}"},
+    {"\x1b[Z"sv, "{00}{0F}"},
+    {"\x1bOM"sv, "{0D}"},
+    // Esc followed at once by another key is Esc, then that key.
+    {"\x1bx"sv, "{1B}x"},
+    {"\x1b\x1b[A"sv, "{1B}{00}H"},
+    {"\x1b\r"sv, "{1B}{0D}"},
+    {"\x1b"sv, "{1B}"},
+    // UTF-8 to code page 437; what it lacks is dropped, glyphs of control bytes too.
+    {"\xc3\xa9"sv, "{82}"},
+    {"\xc3\xbc"sv, "{81}"},
+    {"\xe2\x96\x91"sv, "{B0}"},
+    {"\xe2\x95\x94"sv, "{C9}"},
+    {"\xc2\xa0"sv, "{FF}"},
+    {"\xe2\x8c\x82"sv, "{7F}"},
+    {"\xe2\x98\xba"sv, ""},
+    {"\xe2\x86\x91x"sv, "x"},
+    {"\xe2\x82\xac!"sv, "!"},
+    {"\xf0\x9f\x98\x80!"sv, "!"},
+    // Invalid UTF-8 goes without the valid bytes that follow it.
+    {"\xc3" "a"sv, "a"},
+    {"\x80" "a"sv, "a"},
+    {"\xbf\xbf" "a"sv, "a"},
+    {"\xe2\x96" "a"sv, "a"},
+    {"\xc0\xaf" "a"sv, "a"},
+    {"\xe0\x80\xaf" "a"sv, "a"},
+    {"\xed\xa0\x80" "x"sv, "x"},
+    {"\xf4\x90\x80\x80" "x"sv, "x"},
+    {"\xf5\x80" "z"sv, "z"},
+    {"\xff\xfe" "z"sv, "z"},
+    {"\xc3\xc3\xa9"sv, "{82}"},
+    {"\xe2\x96\x1b[A"sv, "{00}H"},
+    {"\xc3\r"sv, "{0D}"},
+    // Bracketed paste: the markers go, the text counts as typed.
+    {"\x1b[200~hi\r\xc3\xa9\x1b[201~"sv, "hi{0D}{82}"},
+    // Unknown sequences are dropped whole.
+    {"\x1b[?1;2cX"sv, "X"},
+    {"\x1b[<0;10;5MX"sv, "X"},
+    {"\x1b[99~X"sv, "X"},
+    {"\x1b[1;5:3AX"sv, "X"},
+    {"\x1b[IX"sv, "X"},
+    {"\x1b[1;2;3;4;5;6AX"sv, "X"},
+    {"\x1b[3;5;7~X"sv, "X"},
+    {"\x1b[2AX"sv, "X"},
+    {"\x1b[ qX"sv, "X"},
+    {"\x1bOzX"sv, "X"},
+    {"\x1b[123456789~X"sv, "X"},
+};
+
+std::string Decode(std::string_view bytes) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, bytes, kStart, out);
+  decoder.Flush(kStart + 1s, out);
+  return out.text;
+}
+
+TEST(KeyDecoder, TranslatesTerminalBytesToDosBytes) {
+  for (const Case& c : kCases) EXPECT_EQ(Decode(c.bytes), c.expected) << testing::PrintToString(std::string(c.bytes));
+}
+
+TEST(KeyDecoder, GivesTheSameResultAtEverySplitPoint) {
+  for (const Case& c : kCases) {
+    for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+      KeyDecoder decoder;
+      Recorder out;
+      Feed(decoder, c.bytes.substr(0, split), kStart, out);
+      Feed(decoder, c.bytes.substr(split), kStart + 5ms, out);
+      decoder.Flush(kStart + 1s, out);
+      EXPECT_EQ(out.text, c.expected)
+          << testing::PrintToString(std::string(c.bytes)) << " split at " << split;
+    }
+  }
+}
+
+TEST(KeyDecoder, GivesTheSameResultByteByByte) {
+  for (const Case& c : kCases) {
+    KeyDecoder decoder;
+    Recorder out;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) Feed(decoder, c.bytes.substr(i, 1), kStart + i * 1ms, out);
+    decoder.Flush(kStart + 1s, out);
+    EXPECT_EQ(out.text, c.expected) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(KeyDecoder, LoneEscIsEscOnceItsShortWaitIsOver) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, "\x1b", kStart, out);
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_GT(*decoder.Deadline(), kStart);
+  EXPECT_LE(*decoder.Deadline(), kStart + 30ms);
+  decoder.Flush(*decoder.Deadline() - 1ms, out);
+  EXPECT_EQ(out.text, "");
+  decoder.Flush(*decoder.Deadline(), out);
+  EXPECT_EQ(out.text, "{1B}");
+  EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+TEST(KeyDecoder, NothingWaitsWithoutAPendingEsc) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, "ab\xe2\x96", kStart, out);  // half a character needs no timeout
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  Feed(decoder, "\x91", kStart + 2s, out);
+  EXPECT_EQ(out.text, "ab{B0}");
+}
+
+TEST(KeyDecoder, EscFollowedInTimeIsASequence) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, "\x1b", kStart, out);
+  Feed(decoder, "[", kStart + 10ms, out);
+  Feed(decoder, "A", kStart + 20ms, out);  // each byte renews the wait
+  EXPECT_EQ(out.text, "{00}H");
+}
+
+TEST(KeyDecoder, EscFollowedTooLateIsEscThenTheBytes) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, "\x1b", kStart, out);
+  Feed(decoder, "[A", kStart + 40ms, out);  // no Flush in between: Feed settles it
+  EXPECT_EQ(out.text, "{1B}[A");
+}
+
+TEST(KeyDecoder, HalfSequenceAtTheTimeoutIsDropped) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, "\x1b[1;", kStart, out);
+  decoder.Flush(kStart + 30ms, out);
+  EXPECT_EQ(out.text, "");
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  Feed(decoder, "x", kStart + 31ms, out);
+  EXPECT_EQ(out.text, "x");
+}
+
+}  // namespace
+}  // namespace console::terminal
