@@ -48,6 +48,7 @@ class Parser {
     picture_.rows = rows;
     picture_.cells.assign(static_cast<std::size_t>(rows) * kColumns, console::Cell{});
     picture_.sourceLine.assign(picture_.cells.size(), 0);
+    picture_.rowLine.assign(rows, 0);
   }
 
   AnsiPicture Run() {
@@ -58,6 +59,7 @@ class Parser {
         ++row_;
         column_ = 0;
       }
+      if (row_ < picture_.rows && picture_.rowLine[row_] == 0) picture_.rowLine[row_] = line_;
       std::uint8_t byte = bytes_[at_];
       if (byte == 0x1A) break;
       switch (byte) {
@@ -213,6 +215,8 @@ std::span<const std::uint8_t> WithoutSauce(std::span<const std::uint8_t> bytes) 
 }
 
 int AnsiPicture::LineOf(int row, int column) const {
+  if (int line = sourceLine[row * kColumns + column]) return line;
+  if (rowLine[row] != 0) return rowLine[row];
   for (int i = row * kColumns + column; i >= 0; --i)
     if (sourceLine[i] != 0) return sourceLine[i];
   return 1;

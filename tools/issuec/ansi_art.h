@@ -15,10 +15,11 @@ struct AnsiPicture {
   int writtenRows = 0;               // rows up to the last one with a written cell, as ansilove sizes it
   std::vector<console::Cell> cells;  // rows * 80; unwritten cells are blanks in 07h
   std::vector<int> sourceLine;       // per cell: the file line that wrote it (0: unwritten)
+  std::vector<int> rowLine;          // per row: the file line where the cursor first reached it
 
   const console::Cell& At(int row, int column) const { return cells[row * 80 + column]; }
-  // The file line that wrote the cell, or for an unwritten one the line
-  // of the nearest written cell before it (1 if there is none).
+  // The file line that wrote the cell; for an unwritten one the line that
+  // reached its row, else that of the nearest written cell before it.
   int LineOf(int row, int column) const;
 };
 

@@ -178,9 +178,10 @@ class Compiler {
       for (int c = lastLength; c < kColumns; ++c)
         if (p->At(row.lines - 1, c).character != ' ') {
           diagnostics().Add(Path(name), p->LineOf(row.lines - 1, c),
-                            where + "the last line must end by column " + std::to_string(lastLength) +
-                                " (the text is " + std::to_string(row.textLength) + " cells)",
-                            c + 1);
+                            "row " + std::to_string(row.lines - 1) + ", column " + std::to_string(c) +
+                                ": " + where + "the last line must end before column " +
+                                std::to_string(lastLength) + " (the text is " +
+                                std::to_string(row.textLength) + " cells)");
           return std::nullopt;
         }
       for (int i = 0; i < row.textLength; ++i) {

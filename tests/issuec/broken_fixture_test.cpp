@@ -1,0 +1,198 @@
+// The compiler stops on broken sources with `file:line: fault` and exit 1.
+// Each case corrupts one file of a copy of the valid fixture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct CompileRun {
+  int exitCode;
+  std::string errors;
+};
+
+// Runs issuec on `folder`; the folder's name appears in the messages.
+CompileRun Compile(const fs::path& folder) {
+  fs::path errors = folder.string() + ".stderr";
+  std::string command = std::string(ISSUEC_PATH) + " '" + folder.string() + "' '" + folder.string() +
+                        ".cpp' 2>'" + errors.string() + "'";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(errors)};
+}
+
+// A fresh copy of the valid fixture.
+fs::path CopyOfFixture(const std::string& name) {
+  fs::path folder = fs::temp_directory_path() / ("issuec-test-" + std::to_string(getpid())) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder.parent_path());
+  fs::copy(ISSUEC_FIXTURE_DIR, folder);
+  return folder;
+}
+
+enum class Edit { Replace, Append, SetLine, RemoveLine, CutFrom };
+
+struct BrokenCase {
+  const char* name;
+  const char* file;
+  Edit edit;
+  std::string find;     // Replace, CutFrom: the first occurrence; SetLine, RemoveLine: the line number
+  std::string replace;  // Replace, SetLine: the new text; Append: the added bytes
+  std::string expected;  // `file:line: ...` substring, file relative to the folder
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Apply(const BrokenCase& c, std::string bytes) {
+  switch (c.edit) {
+    case Edit::Replace:
+    case Edit::CutFrom: {
+      std::size_t at = bytes.find(c.find);
+      if (at == std::string::npos) return {};
+      return c.edit == Edit::CutFrom ? bytes.substr(0, at) : bytes.replace(at, c.find.size(), c.replace);
+    }
+    case Edit::Append: return bytes + c.replace;
+    case Edit::SetLine:
+    case Edit::RemoveLine: {
+      std::size_t start = 0;
+      for (int n = 1; n < std::stoi(c.find); ++n) start = bytes.find('\n', start) + 1;
+      std::size_t end = bytes.find('\n', start) + 1;
+      return bytes.replace(start, end - start, c.edit == Edit::SetLine ? c.replace + "\n" : "");
+    }
+  }
+  return {};
+}
+
+const std::string x47(47, 'x'), y81(81, 'y');
+
+// Line numbers: a full row of an .ans file has no line end, so it shares
+// its line with the next row.
+const BrokenCase kCases[] = {
+    // The pictures.
+    {"title's bottom line broken", "title.ans", Edit::Replace, "\x1b[0;1;37m\xc4", "\x1b[0;1;37m=",
+     "title.ans:15: row 22, column 26: the title's bottom line: expected C4h, found 3Dh"},
+    {"blink in the title", "title.ans", Edit::Replace, "\x1b[0;31m", "\x1b[0;5;31m", "title.ans:1: blink"},
+    {"title one row too tall", "title.ans", Edit::Replace, "\x1a", "\r\nmore\x1a",
+     "title.ans:16: character 6Dh below the picture's 23 rows"},
+    {"bar label misspelt", "bar.ans", Edit::Replace, "Quit", "Quix",
+     "bar.ans:1: row 0, column 67: bar label \"Quit\": expected 74h, found 78h"},
+    {"bar's left blocks dim", "bar.ans", Edit::Replace, "\x1b[0;1;37;47m\xdb", "\x1b[0;37;47m\xdb",
+     "bar.ans:1: row 0, column 0: band's left shading: DBh must be in 7Fh, found 77h"},
+    {"bar label in white", "bar.ans", Edit::Replace, "Reviews", "\x1b[1mReviews",
+     "bar.ans:1: row 0, column 48: bar label \"Reviews\": 52h must be in 70h, found 78h"},
+    {"bar's hidden last cell written", "bar.ans", Edit::Replace, "\xc4\r\n", "\xc4\xc4\r\n",
+     "bar.ans:1: row 1, column 79: the screen's last cell (never shown): expected 20h, found C4h"},
+    {"bar's bottom line in red", "bar.ans", Edit::Replace, "\x1b[0;36m\xc4", "\x1b[0;31m\xc4",
+     "bar.ans:1: row 1, column 0: the bar's bottom line: colour 04h is not a shade of cyan or white"},
+    {"footer without its quote", "viewer-footer.ans", Edit::Replace, "'", " ",
+     "viewer-footer.ans:1: row 1, column 6: the title's opening quote: expected 27h, found 20h"},
+    {"footer cut short", "viewer-footer.ans", Edit::CutFrom, "'", "",
+     "viewer-footer.ans:1: row 1, column 0: the picture has 2 rows, it must have 3"},
+    {"header line broken", "viewer-header.ans", Edit::Replace, "\xc4", "-",
+     "viewer-header.ans:1: row 0, column 0: the header's line (or a logo stroke): expected C4h, found 2Dh"},
+    {"box corner wrong", "box-info.ans", Edit::Replace, "\xda", "\xc9",
+     "box-info.ans:1: row 0, column 0: box corner: expected DAh, found C9h"},
+    {"box label in light cyan", "box-info.ans", Edit::Replace, "\x1b[0;36m", "\x1b[0;1;36m",
+     "box-info.ans:2: row 1, column 6: item label in 0Bh, must be cyan on black (03h)"},
+    {"box label misspelt", "box-articles.ans", Edit::Replace, "Trivia", "Trivla",
+     "box-articles.ans:6: row 5, column 13: item 3's label must read"},
+    {"box shadow row shifted", "box-reviews.ans", Edit::Replace, "\x1b[2C", "\x1b[3C",
+     "box-reviews.ans:8: row 7, column 2: box shadow row: expected C4h, found 20h"},
+    {"something beside the box", "box-reviews.ans", Edit::Append, "", "\x1b[1A\x1b[30C!",
+     "box-reviews.ans:9: row 7, column 30: outside the box's cells, found 21h"},
+    // The texts.
+    {"news past its 6799 cells", "01-news.ans", Edit::Replace, "\x1b[40C\r\n", "\x1b[40CZ\r\n",
+     "01-news.ans:1: row 84, column 79: entry 1: the last line must end before column 79"},
+    {"members one row too long", "02-members.ans", Edit::Append, "", "more",
+     "02-members.ans:1: character 6Dh below the picture's 51 rows"},
+    {"network's last line too long", "05-network.txt", Edit::SetLine, "15", x47,
+     "05-network.txt:15:47: entry 5: the last line may hold at most 46 characters"},
+    {"trivia line too wide", "07-trivia.txt", Edit::SetLine, "40", y81,
+     "07-trivia.txt:40:81: entry 7: a line may hold at most 80 characters"},
+    {"a tab in the essay", "09-essay.txt", Edit::SetLine, "3", "a\tb", "09-essay.txt:3:2: control character U+0009"},
+    {"a curly quote in the reviews", "12-reviews.txt", Edit::SetLine, "2", "it\xE2\x80\x99s",
+     "12-reviews.txt:2:3: U+2019 is not in code page 437"},
+    {"picks a line short", "13-picks.txt", Edit::RemoveLine, "4", "",
+     "13-picks.txt:10: entry 13: the text has 10 lines, it must have 11"},
+    {"poem a line long", "10-poem.txt", Edit::Append, "", "\n",
+     "10-poem.txt:15: entry 10: the text has 15 lines, it must have 14"},
+    // The manifest.
+    {"title too short", "manifest.txt", Edit::Replace, "Fixture Trivia!", "Fixture Trivia",
+     "manifest.txt:54: entry 7's title must be 15 characters"},
+    {"credit without its lines", "manifest.txt", Edit::Replace, "── Five", "Five",
+     "manifest.txt:15: credit 5: must begin with two"},
+    {"credit without a group tag", "manifest.txt", Edit::Replace, "── Six [FIX]", "── Six",
+     "manifest.txt:17: credit 6: must name the author and the group tag"},
+    {"team credit without brackets", "manifest.txt", Edit::Replace, "[The Fixture Staff]", "The Fixture Staff",
+     "manifest.txt:21: credit 8: the team's credit names the team in brackets"},
+    {"credit too long", "manifest.txt", Edit::Replace, "Seven [FIX]", "Seven Seven Seven Seven [FIX]",
+     "manifest.txt:19: credit 7: longer than 30 characters"},
+    {"farewell line too short", "manifest.txt", Edit::Replace, "Fixture!!", "Fixture!",
+     "manifest.txt:4: a farewell line must be 42 characters, this one has 41"},
+    {"farewell without the magazine", "manifest.txt", Edit::Replace, "ZINTRA ...", "Zintra ...",
+     "manifest.txt:4: the first farewell line must begin with \"ZINTRA ... \""},
+    {"farewell credits someone else", "manifest.txt", Edit::Replace, "by Coder Fixture", "by Coder Fixtura",
+     "manifest.txt:4: the first farewell line must credit the reader's coder, Coder Fixture (credit 2)"},
+    {"group name not in capitals", "manifest.txt", Edit::Replace, "THE FIXTURE", "The FIXTURE",
+     "manifest.txt:5: the group's name in the farewell must be in capitals"},
+    {"group name not framed", "manifest.txt", Edit::Replace, "-  =  THE", "-- =  THE",
+     "manifest.txt:5: the second farewell line must be"},
+    {"label wider than its box", "manifest.txt", Edit::Replace, "\"Poem One\"", "\"Poem One Poem One Poem One\"",
+     "manifest.txt:70: entry 10's label must be 1 to 22 characters"},
+    {"label and box disagree", "manifest.txt", Edit::Replace, "label: \"Net\"", "label: \"Nett\"",
+     "box-articles.ans:2: row 1, column 13: item 1's label must read"},
+    {"entry credited wrongly", "manifest.txt", Edit::Replace, "credit: \"7\"", "credit: \"6\"",
+     "manifest.txt:56: entry 7 is credited to credit 7"},
+    {"plain text given as ANSI", "manifest.txt", Edit::Replace, "03-about.txt", "03-about.ans",
+     "manifest.txt:33: entry 3's text must be a .txt file"},
+    {"text file missing", "manifest.txt", Edit::Replace, "04-coder.txt", "04-koder.txt",
+     "04-koder.txt:1: cannot read the file"},
+    {"manifest syntax", "manifest.txt", Edit::Replace, "[entry 2]", "[entry two]",
+     "manifest.txt:27: unknown section [entry two]"},
+};
+
+class BrokenFixture : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenFixture, StopsTheBuildWithFileLineAndFault) {
+  const BrokenCase& c = GetParam();
+  fs::path folder = CopyOfFixture("broken");
+  std::string corrupted = Apply(c, ReadAll(folder / c.file));
+  ASSERT_FALSE(corrupted.empty()) << "the edit does not apply to " << c.file;
+  WriteAll(folder / c.file, corrupted);
+  CompileRun run = Compile(folder);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.errors.find(folder.string() + "/" + c.expected), std::string::npos)
+      << "expected: " << c.expected << "\nstderr:\n" << run.errors;
+  EXPECT_FALSE(fs::exists(folder.string() + ".cpp")) << "no image from a broken issue";
+  fs::remove_all(folder.parent_path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFixture, testing::ValuesIn(kCases));
+
+TEST(ValidFixture, CompilesSilently) {
+  fs::path folder = CopyOfFixture("valid");
+  CompileRun run = Compile(folder);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_NE(ReadAll(folder.string() + ".cpp").find("constinit const IssueImage kIssueImage"),
+            std::string::npos);
+  fs::remove_all(folder.parent_path());
+}
+
+}  // namespace
