@@ -1,0 +1,37 @@
+// The issue images the screen tests run on: the synthetic one always, the
+// issue built into the program when it is linked in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/issue_image.h"
+#include "synthetic_issue.h"
+
+namespace reader::testing {
+
+struct NamedImage {
+  std::string name;
+  const IssueImage* image;
+};
+
+inline std::vector<NamedImage> IssueImages() {
+  std::vector<NamedImage> images{{"Synthetic", &SyntheticIssue()}};
+#ifdef READER_TESTS_HAVE_ISSUE
+  images.push_back({"BuiltIn", &kIssueImage});
+#endif
+  return images;
+}
+
+inline std::string ImageName(const ::testing::TestParamInfo<NamedImage>& info) {
+  return info.param.name;
+}
+
+class OnEachImage : public ::testing::TestWithParam<NamedImage> {
+ protected:
+  const IssueImage& image() const { return *GetParam().image; }
+};
+
+}  // namespace reader::testing

@@ -1,0 +1,134 @@
+#include "synthetic_issue.h"
+
+#include <memory>
+
+#include "reader/issue_layout.h"
+
+namespace reader::testing {
+namespace {
+
+// Printable code page 437 bytes 21h-FEh except '$', which ends the farewell.
+std::uint8_t Character(int n) {
+  std::uint8_t c = static_cast<std::uint8_t>(0x21 + n % 0xDE);
+  return c == '$' ? '#' : c;
+}
+// Any attribute without the blink bit, never 00h or 07h (the blanks' colours).
+console::Attribute Colour(int n) {
+  console::Attribute a = static_cast<console::Attribute>(n % 0x7F + 1);
+  return a == 0x07 ? 0x7E : a;
+}
+
+template <std::size_t N>
+void FillCells(std::array<console::Cell, N>& cells, int seed) {
+  for (std::size_t i = 0; i < N; ++i)
+    cells[i] = {Character(seed + static_cast<int>(i) * 7), Colour(seed * 3 + static_cast<int>(i) * 5)};
+}
+
+void FillCharacters(std::uint8_t* out, int count, int seed) {
+  for (int i = 0; i < count; ++i) out[i] = Character(seed + i * 11);
+}
+
+std::unique_ptr<IssueImage> Build() {
+  auto image = std::make_unique<IssueImage>();
+  FillCells(image->backgroundPicture, 1);
+  FillCells(image->barPicture, 2);
+  FillCells(image->infoBoxPicture, 3);
+  FillCells(image->articlesBoxPicture, 4);
+  FillCells(image->reviewsBoxPicture, 5);
+  FillCells(image->viewerHeader, 6);
+  FillCells(image->viewerFooter, 7);
+
+  // Texts in their storage order, each cell or character distinct from its neighbours.
+  std::uint32_t offset = 0;
+  std::array<std::uint32_t, kEntryCount> textOffsets{};
+  for (int number : layout::kTextStorageOrder) {
+    const layout::EntryRow& row = layout::kEntryTable[number - 1];
+    textOffsets[number - 1] = offset;
+    for (int i = 0; i < row.textLength; ++i) {
+      if (row.kind == TextKind::CellText) {
+        image->entryTexts[offset++] = Character(number * 31 + i * 3);
+        image->entryTexts[offset++] = Colour(number * 17 + i);
+      } else {
+        image->entryTexts[offset++] = Character(number * 31 + i * 3);
+      }
+    }
+  }
+
+  for (int e = 0; e < kEntryCount; ++e) {
+    auto& title = image->titles[e];
+    title.fill(' ');
+    FillCharacters(title.data(), kTitleWidth, 100 + e);
+    for (int i = layout::kEntryTable[e].titleLength; i < kTitleWidth; ++i) title[i] = ' ';
+  }
+  for (int c = 0; c < kCreditCount; ++c) FillCharacters(image->credits[c].data(), kCreditWidth, 200 + c);
+  FillCharacters(image->barLabels.data(), static_cast<int>(image->barLabels.size()), 300);
+  image->markerChar = 0xFE;
+  FillCharacters(image->itemLabels.data(), static_cast<int>(image->itemLabels.size()), 400);
+  image->plainTextStride = 80;
+  image->cellTextStride = 160;
+
+  // LF CR LF CR, line 1, LF CR LF CR, line 2, LF CR LF CR, '$'.
+  auto& farewell = image->farewellMessage;
+  int at = 0;
+  auto breaks = [&] {
+    for (int i = 0; i < 2; ++i) {
+      farewell[at++] = 0x0A;
+      farewell[at++] = 0x0D;
+    }
+  };
+  breaks();
+  FillCharacters(&farewell[at], 42, 500);
+  at += 42;
+  breaks();
+  FillCharacters(&farewell[at], 42, 600);
+  at += 42;
+  breaks();
+  farewell[at] = '$';
+
+  int labelOffset = 0, barLabelOffset = 0, firstEntry = 1;
+  for (int m = 0; m < 4; ++m) {
+    const layout::MenuRow& row = layout::kMenuTable[m];
+    BarMenu& menu = image->menuTable[m];
+    menu.id = row.id;
+    menu.barLabelOffset = static_cast<std::uint8_t>(barLabelOffset);
+    menu.barLabelWidth = static_cast<std::uint8_t>(row.barLabel.size());
+    barLabelOffset += static_cast<int>(row.barLabel.size());
+    menu.barColumn = static_cast<std::uint8_t>(row.barColumn);
+    menu.boxRow = static_cast<std::uint8_t>(row.boxRow);
+    menu.boxColumn = static_cast<std::uint8_t>(row.boxColumn);
+    menu.boxWidth = static_cast<std::uint8_t>(row.boxWidth);
+    menu.boxRows = static_cast<std::uint8_t>(row.boxRows);
+    menu.itemCount = static_cast<std::uint8_t>(row.itemCount);
+    for (int i = 0; i < kMaxItems; ++i) menu.itemRows[i] = static_cast<std::uint8_t>(row.itemRows[i]);
+    menu.labelWidth = static_cast<std::uint8_t>(row.labelWidth);
+    menu.firstEntry = static_cast<std::uint8_t>(row.itemCount > 0 ? firstEntry : 0);
+    firstEntry += row.itemCount;
+  }
+  for (int e = 0; e < kEntryCount; ++e) {
+    const layout::EntryRow& row = layout::kEntryTable[e];
+    MenuEntry& entry = image->entryTable[e];
+    entry.menu = row.menu;
+    entry.item = static_cast<std::uint8_t>(row.item);
+    entry.itemRow = static_cast<std::uint8_t>(row.itemRow);
+    entry.labelOffset = static_cast<std::uint16_t>(labelOffset);
+    labelOffset += layout::kMenuTable[static_cast<int>(row.menu)].labelWidth;
+    entry.kind = row.kind;
+    entry.textOffset = textOffsets[e];
+    entry.textLength = static_cast<std::uint16_t>(row.textLength);
+    entry.lines = static_cast<std::uint8_t>(row.lines);
+    entry.maxTopLine = static_cast<std::uint8_t>(row.maxTopLine);
+    entry.titleLength = static_cast<std::uint8_t>(row.titleLength);
+    entry.quoteColumn = static_cast<std::uint8_t>(row.quoteColumn);
+    entry.credit = static_cast<std::uint8_t>(row.credit);
+  }
+  return image;
+}
+
+}  // namespace
+
+const IssueImage& SyntheticIssue() {
+  static const std::unique_ptr<IssueImage> image = Build();
+  return *image;
+}
+
+}  // namespace reader::testing
