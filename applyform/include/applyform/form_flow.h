@@ -1,0 +1,13 @@
+// The whole run of the application form.
+#pragma once
+
+#include "console/pc.h"
+
+namespace applyform {
+
+// Creates WEXLNET.APP, fades in the form, asks the fifteen questions, closes
+// the file, waits under the key prompt, fades out and leaves the closing
+// instructions. Ends with exit code 0 (or 255 on a break, or a file error's number).
+void RunForm(console::Pc& pc);
+
+}  // namespace applyform

@@ -1,0 +1,96 @@
+#include "applyform/application_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "applyform/field_table.h"
+
+namespace applyform {
+
+namespace {
+constexpr std::string_view kLineEnd = "\r\n";
+}
+
+ApplicationFile::~ApplicationFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ApplicationFile::Create() {
+  fd_ = ::open(kApplicationFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) error_ = ErrorNumberForErrno(errno);
+  used_ = 0;
+  IoCheck(CheckSite::Create);
+}
+
+void ApplicationFile::WriteAnswer(int number, std::string_view answer) {
+  if (number == 1) {
+    Put(kHeaderLine);
+    Put(kLineEnd);
+    IoCheck(CheckSite::HeaderLine);
+    Put(kLineEnd);
+    IoCheck(CheckSite::HeaderGap);
+  }
+  if (number == kSectionTwoFirstField) {
+    Put(kLineEnd);
+    IoCheck(CheckSite::SectionGapAbove);
+    Put(kSectionLine);
+    Put(kLineEnd);
+    IoCheck(CheckSite::SectionLine);
+    Put(kLineEnd);
+    IoCheck(CheckSite::SectionGapBelow);
+  }
+  const std::string_view words = Field(number).fileWords;
+  Put(kFileLabelLead);
+  Put(words);
+  PutBlanks(kFileLabelWordsWidth - words.size());
+  Put(":");
+  Put(answer.substr(0, kAnswerLength));
+  Put(kLineEnd);
+  IoCheck(CheckSite::AnswerLine);
+}
+
+void ApplicationFile::Close() {
+  if (used_ > 0) WriteBlock(used_);
+  // Closed even when that last write failed.
+  if (::close(fd_) != 0 && error_ == 0) error_ = ErrorNumberForErrno(errno);
+  fd_ = -1;
+  IoCheck(CheckSite::Close);
+}
+
+void ApplicationFile::Put(std::string_view bytes) {
+  for (char c : bytes) PutByte(static_cast<std::uint8_t>(c));
+}
+
+void ApplicationFile::PutBlanks(std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) PutByte(' ');
+}
+
+void ApplicationFile::PutByte(std::uint8_t byte) {
+  if (error_ != 0) return;  // the failure is reported at the next check
+  buffer_[used_++] = byte;
+  if (used_ == kBlockSize) WriteBlock(kBlockSize);
+}
+
+void ApplicationFile::WriteBlock(std::size_t count) {
+  used_ = 0;
+  ssize_t written;
+  do {
+    written = ::write(fd_, buffer_.data(), count);
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) {
+    error_ = ErrorNumberForErrno(errno);
+  } else if (static_cast<std::size_t>(written) < count) {
+    error_ = kDiskFull;  // the disk keeps what it took
+  }
+}
+
+void ApplicationFile::IoCheck(CheckSite site) {
+  if (error_ == 0) return;
+  const RuntimeErrorLine line = FormatRuntimeError(error_, PlaceOf(site));
+  pc_.WriteStandardOutput(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+  pc_.ExitProgram(error_);
+}
+
+}  // namespace applyform

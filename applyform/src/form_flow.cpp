@@ -1,0 +1,48 @@
+#include "applyform/form_flow.h"
+
+#include "applyform/application_file.h"
+#include "applyform/closing_text.h"
+#include "applyform/colour_presets.h"
+#include "applyform/field_table.h"
+#include "applyform/form_screen.h"
+#include "applyform/form_steps.h"
+#include "applyform/screen_effects.h"
+#include "console/text_window.h"
+
+namespace applyform {
+
+void RunForm(console::Pc& pc) {
+  console::TextWindow window(pc);
+  ApplicationFile file(pc);
+  file.Create();
+
+  // Keys typed from here on wait in the type-ahead buffer and begin the first answer.
+  PaletteFade(window);
+  FormScreen(window);
+  SetMeter(window, "0%");
+  const FormSection& boardInfo = kFormSections[0];
+  const FormSection& views = kFormSections[1];
+  HighlightHeading(window, boardInfo);
+
+  for (const FormField& field : kFieldTable) {
+    if (field.number == views.firstField) {
+      HighlightHeading(window, views);
+      DimHeading(window, boardInfo);
+    }
+    HighlightLabel(window, field);
+    const std::string_view answer = window.ReadEditedLine(kAnswerLength);
+    file.WriteAnswer(field.number, answer);
+    DimLabel(window, field);
+    SetMeter(window, field.meterText);
+  }
+  DimHeading(window, views);
+
+  file.Close();
+  KeySweep(window);  // the key that ends it is left for whatever runs next
+  PaletteFade(window);
+  CyanText(window);
+  ShowClosingText(window);
+  pc.ExitProgram(0);
+}
+
+}  // namespace applyform
