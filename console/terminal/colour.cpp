@@ -1,0 +1,93 @@
+#include "terminal/colour.h"
+
+#include <array>
+#include <cstring>
+
+namespace console::terminal {
+namespace {
+
+int Distance(Rgb a, Rgb b) {
+  int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
+  return dr * dr + dg * dg + db * db;
+}
+
+constexpr std::array<std::uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+
+// The cube step nearest to an 8-bit value (the midpoints are 48, 115, 155, ...).
+int NearestCubeStep(int value) {
+  if (value < 48) return 0;
+  if (value < 115) return 1;
+  return (value - 35) / 40;
+}
+
+constexpr std::array<Rgb, 16> kStandardPc = {{
+    {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+    {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+    {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+}};
+
+bool Contains(const char* text, const char* part) {
+  return text != nullptr && std::strstr(text, part) != nullptr;
+}
+
+}  // namespace
+
+ColourMode DetectColourMode(const char* term, const char* colorTerm) {
+  if (colorTerm != nullptr &&
+      (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0))
+    return ColourMode::TrueColour;
+  if (Contains(term, "256color")) return ColourMode::Palette256;
+  return ColourMode::Ansi16;
+}
+
+Rgb DacRgb(const Dac& dac, int textColour) {
+  const DacColour& entry = dac[kTextColourDacIndex[textColour & 0x0F]];
+  return {Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue)};
+}
+
+CellLook Look(const Display& display, Cell cell) {
+  Attribute attribute = cell.attribute;
+  int background = display.blinkEnabled ? (attribute >> 4) & 0x07 : attribute >> 4;
+  return {cell.character, DacRgb(display.dac, attribute & 0x0F),
+          DacRgb(display.dac, background), display.blinkEnabled && (attribute & 0x80) != 0};
+}
+
+Rgb Xterm256Rgb(int index) {
+  if (index < 16) return StandardPcRgb(index < 8 ? PcToAnsi(index) : PcToAnsi(index - 8) + 8);
+  if (index < 232) {
+    int cube = index - 16;
+    return {kCubeLevels[cube / 36], kCubeLevels[(cube / 6) % 6], kCubeLevels[cube % 6]};
+  }
+  auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+  return {grey, grey, grey};
+}
+
+std::uint8_t Nearest256(Rgb colour) {
+  int r = NearestCubeStep(colour.red), g = NearestCubeStep(colour.green),
+      b = NearestCubeStep(colour.blue);
+  int cubeIndex = 16 + 36 * r + 6 * g + b;
+  // The nearest grey is the one nearest to the mean of the three components.
+  int mean = (colour.red + colour.green + colour.blue + 1) / 3;
+  int greyStep = mean < 8 ? 0 : (mean - 8 + 5) / 10;
+  if (greyStep > 23) greyStep = 23;
+  int greyIndex = 232 + greyStep;
+  // The mean rounds; its neighbour may be nearer by a hair.
+  for (int candidate : {greyIndex - 1, greyIndex + 1})
+    if (candidate >= 232 && candidate <= 255 &&
+        Distance(colour, Xterm256Rgb(candidate)) < Distance(colour, Xterm256Rgb(greyIndex)))
+      greyIndex = candidate;
+  bool greyNearer = Distance(colour, Xterm256Rgb(greyIndex)) < Distance(colour, Xterm256Rgb(cubeIndex));
+  return static_cast<std::uint8_t>(greyNearer ? greyIndex : cubeIndex);
+}
+
+Rgb StandardPcRgb(int pcColour) { return kStandardPc[pcColour & 0x0F]; }
+
+int NearestPcColour(Rgb colour) {
+  int best = 0;
+  for (int i = 1; i < 16; ++i)
+    if (Distance(colour, kStandardPc[i]) < Distance(colour, kStandardPc[best])) best = i;
+  return best;
+}
+
+}  // namespace console::terminal

@@ -1,0 +1,384 @@
+// What the renderer writes, fed into a real terminal emulator (libvterm):
+// every cell the emulator then shows must have the glyph and colours of the
+// emulated display, after random screens and random changes, in each
+// colour mode.
+#include "terminal/renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+
+#include "console/cp437.h"
+
+namespace console::terminal {
+namespace {
+
+// The 16 VGA text colours in ANSI order (black, red, green, brown, blue,
+// magenta, cyan, grey, then the bright ones), as 8-bit RGB.
+constexpr Rgb kVgaInAnsiOrder[16] = {
+    {0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
+    {0, 0, 170},   {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
+    {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
+    {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
+
+int Distance(Rgb a, Rgb b) {
+  int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
+  return dr * dr + dg * dg + db * db;
+}
+
+// xterm's palette entries 16-255, worked out here independently.
+Rgb PaletteEntry(int index) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return {grey, grey, grey};
+  }
+  int cube = index - 16;
+  return {static_cast<std::uint8_t>(kLevels[cube / 36]),
+          static_cast<std::uint8_t>(kLevels[cube / 6 % 6]),
+          static_cast<std::uint8_t>(kLevels[cube % 6])};
+}
+
+int NearestDistanceIn256(Rgb wanted) {
+  int best = 1 << 30;
+  for (int i = 16; i < 256; ++i) best = std::min(best, Distance(wanted, PaletteEntry(i)));
+  return best;
+}
+
+Rgb NearestVga(Rgb wanted) {
+  Rgb best = kVgaInAnsiOrder[0];
+  for (Rgb candidate : kVgaInAnsiOrder)
+    if (Distance(wanted, candidate) < Distance(wanted, best)) best = candidate;
+  return best;
+}
+
+// The default text colours in the DAC (6-bit), enough for these tests.
+Display FreshDisplay() {
+  Display display;
+  for (int n = 0; n < 16; ++n) {
+    const Rgb rgb = kVgaInAnsiOrder[PcToAnsi(n)];  // PC colour n is ANSI colour PcToAnsi(n)
+    display.dac[kTextColourDacIndex[n]] = {static_cast<std::uint8_t>(rgb.red / 4),
+                                           static_cast<std::uint8_t>(rgb.green / 4),
+                                           static_cast<std::uint8_t>(rgb.blue / 4)};
+  }
+  return display;
+}
+
+class Emulator : public ByteSink {
+ public:
+  Emulator() : vt_(vterm_new(kRows, kColumns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &Emulator::SetTermProp;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+    VTermState* state = vterm_obtain_state(vt_);
+    for (int i = 0; i < 16; ++i) {
+      VTermColor colour;
+      vterm_color_rgb(&colour, kVgaInAnsiOrder[i].red, kVgaInAnsiOrder[i].green,
+                      kVgaInAnsiOrder[i].blue);
+      vterm_state_set_palette_color(state, i, &colour);
+    }
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void Write(const char* bytes, std::size_t count) override {
+    ++writes;
+    bytesWritten += count;
+    last.assign(bytes, count);
+    vterm_input_write(vt_, bytes, count);
+  }
+  void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell CellAt(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell;
+  }
+  // libvterm's own colours for palette entries 16-255 differ from xterm's:
+  // those are read as the index and looked up in xterm's palette.
+  Rgb ColourOf(VTermColor colour, bool& isDefault) const {
+    isDefault = VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour);
+    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16)
+      return PaletteEntry(colour.indexed.idx);
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  }
+  VTermPos Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+
+  int writes = 0;
+  std::size_t bytesWritten = 0;
+  std::string last;
+  bool cursorVisible = true;
+  int cursorShape = 0;
+
+ private:
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
+    return 1;
+  }
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+};
+
+// Checks every cell of the emulator against the display; returns the
+// number of mismatches (and reports the first few).
+int CompareScreen(const Emulator& emulator, const Display& display, ColourMode mode) {
+  int mismatches = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const Cell cell = display.At(row, column);
+      const CellLook look = Look(display, cell);
+      const VTermScreenCell shown = emulator.CellAt(row, column);
+      const char32_t wantedGlyph = kCp437ToUnicode[cell.character];
+      const char32_t shownGlyph = shown.chars[0] == 0 ? U' ' : shown.chars[0];
+      const bool blank = wantedGlyph == U' ';
+      bool defaultForeground = false, defaultBackground = false;
+      const Rgb foreground = emulator.ColourOf(shown.fg, defaultForeground);
+      const Rgb background = emulator.ColourOf(shown.bg, defaultBackground);
+      auto fits = [&](Rgb wanted, Rgb got) {
+        switch (mode) {
+          case ColourMode::TrueColour: return wanted == got;
+          case ColourMode::Palette256: return Distance(wanted, got) == NearestDistanceIn256(wanted);
+          case ColourMode::Ansi16: return NearestVga(wanted) == got;
+        }
+        return false;
+      };
+      std::string problem;
+      if (shownGlyph != wantedGlyph) problem += " glyph";
+      if (defaultBackground || !fits(look.background, background)) problem += " background";
+      if (!blank && (defaultForeground || !fits(look.foreground, foreground))) problem += " foreground";
+      if (!blank && static_cast<bool>(shown.attrs.blink) != look.blink) problem += " blink";
+      if (!problem.empty() && ++mismatches <= 5)
+        ADD_FAILURE() << "cell " << row << "," << column << ":" << problem << " (character "
+                      << int(cell.character) << ", attribute " << int(cell.attribute) << ")";
+    }
+  }
+  return mismatches;
+}
+
+void CompareCursor(const Emulator& emulator, const Display& display) {
+  const bool visible = !CursorHidden(display.cursorShape);
+  EXPECT_EQ(emulator.cursorVisible, visible);
+  if (!visible) return;
+  EXPECT_EQ(emulator.Cursor().row, display.cursorRow);
+  EXPECT_EQ(emulator.Cursor().col, display.cursorColumn);
+  const int start = display.cursorShape >> 8 & 0x1F, end = display.cursorShape & 0x1F;
+  EXPECT_EQ(emulator.cursorShape, start >= 5 && start <= end ? VTERM_PROP_CURSORSHAPE_UNDERLINE
+                                                             : VTERM_PROP_CURSORSHAPE_BLOCK);
+}
+
+// Random edits of the kinds programs make: rectangles in one attribute,
+// runs of text, single cells, the DAC, the blink bit, the cursor.
+class Changes {
+ public:
+  explicit Changes(unsigned seed) : random_(seed) {}
+
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  void RandomScreen(Display& display) {
+    for (Cell& cell : display.cells)
+      cell = {static_cast<std::uint8_t>(Pick(0, 255)), static_cast<Attribute>(Pick(0, 255))};
+  }
+
+  void Apply(Display& display) {
+    switch (Pick(0, 7)) {
+      case 0: {  // a rectangle of blanks, as a window clear
+        int top = Pick(0, 24), left = Pick(0, 79);
+        int bottom = Pick(top, 24), right = Pick(left, 79);
+        auto attribute = static_cast<Attribute>(Pick(0, 255));
+        for (int r = top; r <= bottom; ++r)
+          for (int c = left; c <= right; ++c) display.At(r, c) = {0x20, attribute};
+        break;
+      }
+      case 1:
+      case 2: {  // a run of text in one attribute, wrapping
+        int start = Pick(0, kCellCount - 1), length = Pick(1, 120);
+        auto attribute = static_cast<Attribute>(Pick(0, 255));
+        for (int i = start; i < std::min(kCellCount, start + length); ++i)
+          display.cells[i] = {static_cast<std::uint8_t>(Pick(0x20, 0xFF)), attribute};
+        break;
+      }
+      case 3: {  // scattered single cells
+        for (int n = Pick(1, 30); n > 0; --n)
+          display.cells[Pick(0, kCellCount - 1)] = {static_cast<std::uint8_t>(Pick(0, 255)),
+                                                    static_cast<Attribute>(Pick(0, 255))};
+        break;
+      }
+      case 4: {  // a palette change of a text colour (or another entry)
+        int entry = Pick(0, 1) ? kTextColourDacIndex[Pick(0, 15)] : Pick(0, 255);
+        display.dac[entry] = {static_cast<std::uint8_t>(Pick(0, 63)),
+                              static_cast<std::uint8_t>(Pick(0, 63)),
+                              static_cast<std::uint8_t>(Pick(0, 63))};
+        break;
+      }
+      case 5: display.blinkEnabled = !display.blinkEnabled; break;
+      case 6: {
+        display.cursorRow = Pick(0, 24);
+        display.cursorColumn = Pick(0, 79);
+        const std::uint16_t shapes[] = {0x0607, 0x2000, 0x2607, 0x0007, 0x0407, 0x0507};
+        display.cursorShape = shapes[Pick(0, 5)];
+        break;
+      }
+      case 7: break;  // nothing changes this frame
+    }
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+class RendererInEmulator : public testing::TestWithParam<ColourMode> {};
+
+TEST_P(RendererInEmulator, ShowsRandomScreensAndChangesCellForCell) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    Emulator emulator;
+    Renderer renderer(emulator, GetParam());
+    Changes changes(seed);
+    Display display = FreshDisplay();
+    changes.RandomScreen(display);
+    renderer.Frame(display);
+    ASSERT_EQ(CompareScreen(emulator, display, GetParam()), 0) << "seed " << seed;
+    for (int step = 0; step < 60; ++step) {
+      for (int n = changes.Pick(1, 3); n > 0; --n) changes.Apply(display);
+      renderer.Frame(display);
+      ASSERT_EQ(CompareScreen(emulator, display, GetParam()), 0) << "seed " << seed << " step " << step;
+      CompareCursor(emulator, display);
+    }
+  }
+}
+
+TEST_P(RendererInEmulator, RedrawsEverythingAfterInvalidate) {
+  Emulator emulator;
+  Renderer renderer(emulator, GetParam());
+  Changes changes(99);
+  Display display = FreshDisplay();
+  changes.RandomScreen(display);
+  renderer.Frame(display);
+  // Someone else scribbles over the terminal (a shell while suspended).
+  emulator.Feed("\x1b[0m\x1b[H\x1b[2Jhello\x1b[5;5H\x1b[41mthere\x1b[?25l");
+  renderer.Invalidate();
+  renderer.Frame(display);
+  EXPECT_EQ(CompareScreen(emulator, display, GetParam()), 0);
+  CompareCursor(emulator, display);
+}
+
+TEST_P(RendererInEmulator, SendsOneWritePerFrameAndNothingWithoutAChange) {
+  Emulator emulator;
+  Renderer renderer(emulator, GetParam());
+  Display display = FreshDisplay();
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.writes, 1);
+  EXPECT_EQ(emulator.last.substr(0, 8), "\x1b[?2026h");
+  EXPECT_EQ(emulator.last.substr(emulator.last.size() - 8), "\x1b[?2026l");
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.writes, 1);
+  display.dac[63] = display.dac[63];  // the same colour again is no change
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.writes, 1);
+  display.At(3, 3).attribute = 0x05;  // a blank's foreground does not show
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.writes, 1);
+  display.At(3, 3).character = 'x';
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.writes, 2);
+  EXPECT_EQ(CompareScreen(emulator, display, GetParam()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllColourModes, RendererInEmulator,
+                         testing::Values(ColourMode::TrueColour, ColourMode::Palette256,
+                                         ColourMode::Ansi16),
+                         [](const testing::TestParamInfo<ColourMode>& info) {
+                           switch (info.param) {
+                             case ColourMode::TrueColour: return "TrueColour";
+                             case ColourMode::Palette256: return "Palette256";
+                             case ColourMode::Ansi16: return "Ansi16";
+                           }
+                           return "Unknown";
+                         });
+
+// The costs that matter for speed, shown as bytes.
+class RendererBytes : public testing::Test {
+ protected:
+  std::string FrameAfter(void (*change)(Display&)) {
+    renderer.Frame(display);
+    change(display);
+    renderer.Frame(display);
+    std::string body = emulator.last;
+    return body.substr(8, body.size() - 16);  // without the synchronized-output brackets
+  }
+  Emulator emulator;
+  Renderer renderer{emulator, ColourMode::TrueColour};
+  Display display = FreshDisplay();
+};
+
+TEST_F(RendererBytes, TextInTheCurrentColourNeedsNoColourSequence) {
+  display.cursorShape = 0x2000;
+  display.At(0, 0).character = 'z';  // the first frame leaves the pen in 07h
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 10; c < 15; ++c) d.At(5, c).character = 'a';
+  });
+  EXPECT_EQ(body, "\x1b[6;11Haaaaa");
+}
+
+TEST_F(RendererBytes, AColourChangeSendsOnlyWhatChanged) {
+  display.cursorShape = 0x2000;
+  std::string body = FrameAfter([](Display& d) {
+    d.At(0, 0) = {'a', 0x17};
+    d.At(0, 1) = {'b', 0x1F};
+  });
+  // The blank screen left a black background and no foreground; the first
+  // cell sets grey on blue, the second changes the foreground only.
+  EXPECT_EQ(body, "\x1b[H\x1b[38;2;170;170;170;48;2;0;0;170ma\x1b[38;2;255;255;255mb");
+}
+
+TEST_F(RendererBytes, ShortGapsAreRewrittenLongOnesSkipped) {
+  display.cursorShape = 0x2000;
+  for (int c = 0; c < 80; ++c) display.At(2, c) = {'x', 0x07};
+  std::string body = FrameAfter([](Display& d) {
+    d.At(2, 0).character = 'a';
+    d.At(2, 2).character = 'b';   // one unchanged cell between: rewritten
+    d.At(2, 40).character = 'c';  // far: a move (to the column: as short as 37 forward)
+  });
+  EXPECT_EQ(body, "\x1b[3Ha" "xb" "\x1b[41Gc");
+}
+
+TEST_F(RendererBytes, ABlankRowIsErasedNotWritten) {
+  display.cursorShape = 0x2000;
+  for (Cell& cell : display.cells) cell = {'#', 0x1F};
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 0; c < 80; ++c) d.At(7, c) = {' ', 0x1F};
+  });
+  EXPECT_EQ(body, "\x1b[8H\x1b[80X");
+}
+
+TEST_F(RendererBytes, TheCursorGoesLastWithItsShape) {
+  display.cursorRow = 4;
+  display.cursorColumn = 9;
+  display.cursorShape = 0x0607;
+  renderer.Frame(display);
+  EXPECT_NE(emulator.last.find("\x1b[5;10H\x1b[3 q\x1b[?25h\x1b[?2026l"), std::string::npos);
+  display.cursorColumn = 10;
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.last, "\x1b[?2026h \x1b[?2026l");  // rewriting the blank is shorter than a move
+  display.cursorColumn = 15;
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.last, "\x1b[?2026h\x1b[5C\x1b[?2026l");
+  display.cursorShape = 0x2607;
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.last, "\x1b[?2026h\x1b[?25l\x1b[?2026l");
+}
+
+}  // namespace
+}  // namespace console::terminal
