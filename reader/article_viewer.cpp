@@ -32,10 +32,21 @@ void DrawFrame(console::Pc& pc, const IssueImage& image, const MenuEntry& entry,
   pc.WriteCharAtCursor(kQuote, kFooterText);
 }
 
-// The window from text line `top`; cells past the text's end keep the
-// frame's blank (the clamp keeps the drawn part inside the text).
+// Blanks the window's cells from `first` (0-based within the window) on.
+// A text whose last line is partial ends inside the window only at its
+// last top line, so a window drawn a line higher left text there.
+void ClearWindowFrom(console::Pc& pc, int first) {
+  if (first >= kWindowCells) return;
+  const int row = kWindowRow + first / kLineWidth;
+  pc.ClearRectangle(row, first % kLineWidth, row, kLineWidth - 1, kCleared);
+  const int lastRow = kWindowRow + kWindowLines - 1;
+  if (row < lastRow) pc.ClearRectangle(row + 1, 0, lastRow, kLineWidth - 1, kCleared);
+}
+
+// The window from text line `top`; the clamp keeps it inside the text.
 void DrawWindow(console::Pc& pc, const MenuEntry& entry, const Selection& selection, int top) {
   const int count = std::min(kWindowCells, entry.textLength - top * kLineWidth);
+  ClearWindowFrom(pc, count);
   if (entry.kind == TextKind::CellText) {
     // The text stores each cell as its character byte, then its attribute.
     std::array<console::Cell, kWindowCells> cells;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ inline std::vector<NamedImage> IssueImages() {
 #endif
   return images;
 }
+
+inline void PrintTo(const NamedImage& image, std::ostream* out) { *out << image.name; }
 
 inline std::string ImageName(const ::testing::TestParamInfo<NamedImage>& info) {
   return info.param.name;
