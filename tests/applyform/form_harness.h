@@ -1,0 +1,77 @@
+// Helpers for the form's tests: a scratch directory to run in, the form
+// under scripted keys (in this process or in a forked child with its own
+// limits and user), and the application file as the tests expect it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cell.h"
+#include "console/pc.h"
+#include "console/scripted_backend.h"
+
+namespace applyform_test {
+
+// Creates a fresh directory, makes it the current one, and removes it again.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string previous_;
+  std::string path_;
+};
+
+// UTF-8 text to code page 437 bytes (every character must exist there).
+std::string Cp437(std::string_view utf8);
+std::string Repeat(std::string_view text, int count);
+
+// The key bytes that type each answer and press Enter.
+std::string TypeAnswers(const std::vector<std::string>& answers);
+
+// The full content of WEXLNET.APP for fifteen answers, built from the
+// file's layout as written down, not from the program's tables.
+std::string ExpectedFile(const std::vector<std::string>& answers);
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, std::string_view content);
+bool FileExists(const std::string& path);
+
+struct FormOutcome {
+  bool ended = false;
+  int exitCode = -1;
+  std::string standardOutput;
+  console::Display display;
+  bool keyWaitingAfterwards = false;
+};
+
+struct FormScript {
+  std::string keys;
+  bool breakAtEnd = false;         // a Ctrl-Break after the keys
+  bool standardOutputIsScreen = true;
+  // Called after every presented frame (the backend may get more keys here).
+  std::function<void(console::ScriptedBackend&, const console::Display&)> onFrame;
+};
+
+// Runs applyform::RunForm on a scripted backend in this process.
+FormOutcome RunFormScripted(const FormScript& script);
+
+// The same in a forked child that first runs `prepareChild` (drop to an
+// unprivileged user, lower a limit); a failing preparation reports exit -2.
+FormOutcome RunFormInChild(const FormScript& script, const std::function<bool()>& prepareChild);
+
+// Drops root to the user and group 65534 (nobody); true if it worked or was not needed.
+bool BecomeUnprivileged();
+
+// A cell of the display by the form's 1-based column and row.
+const console::Cell& CellAt(const console::Display& display, int column, int row);
+// The characters of a row from `column` on, as code page 437 bytes.
+std::string RowText(const console::Display& display, int row, int column = 1, int count = 80);
+// `count` characters from (column, row) on, going on at column 1 of the next row.
+std::string TextFrom(const console::Display& display, int column, int row, int count);
+
+}  // namespace applyform_test

@@ -1,0 +1,190 @@
+// The built applyform program as a user meets it: fed by a pipe with no
+// terminal at all, and typed into a real tmux pane.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "applyform/settings.h"
+#include "form_harness.h"
+
+namespace applyform_test {
+namespace {
+
+constexpr const char* kFile = "WEXLNET.APP";
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string standardOutput;
+};
+
+// Runs the program in its own session (so it has no controlling terminal),
+// in the current directory, with `keys` as standard input and the other two
+// streams in files; optionally as an unprivileged user.
+ProgramRun RunHeadless(const std::string& keys, bool unprivileged = false) {
+  WriteWholeFile("keys.in", keys);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    const int in = open("keys.in", O_RDONLY);
+    const int out = open("stdout.out", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int err = open("stderr.out", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0) _exit(120);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (unprivileged && !BecomeUnprivileged()) _exit(121);
+    execl(APPLYFORM_BINARY, "applyform", static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ProgramRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.standardOutput = ReadWholeFile("stdout.out");
+  return run;
+}
+
+const std::vector<std::string> kAnswers = {"Night Owl",  "555-301-7712", "WWIV 4.2", "Zoom V.32", "9600",
+                                           "Moth",       "Mo Thornton",  "555-301-0000", "Elsewhere",
+                                           "80 megs",    "none",         "no",       "no",        "yes",
+                                           "against"};
+
+TEST(ProgramWithoutTerminal, PipedKeysFillTheWholeForm) {
+  ScratchDirectory dir;
+  const ProgramRun run = RunHeadless(TypeAnswers(kAnswers) + "x");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.standardOutput, "") << "the screen lives in memory; only failures reach standard output";
+  EXPECT_EQ(ReadWholeFile(kFile), ExpectedFile(kAnswers));
+}
+
+TEST(ProgramWithoutTerminal, EndOfInputInTheFifthQuestionIsABreak) {
+  ScratchDirectory dir;
+  const std::vector<std::string> four(4, "abcdefghij");
+  const ProgramRun run = RunHeadless(TypeAnswers(four) + "par");
+  EXPECT_EQ(run.exitCode, 255);
+  std::vector<std::string> all = four;
+  all.resize(15);
+  const std::string file = ReadWholeFile(kFile);
+  EXPECT_EQ(file.size(), 128u);
+  EXPECT_EQ(file, ExpectedFile(all).substr(0, 128));
+}
+
+TEST(ProgramWithoutTerminal, ReadOnlyFileFailsWithTheLineOnStandardOutput) {
+  ScratchDirectory dir;
+  WriteWholeFile(kFile, "kept\r\n");
+  chmod(kFile, 0444);
+  const ProgramRun run = RunHeadless(TypeAnswers(kAnswers) + "x", /*unprivileged=*/true);
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.standardOutput, "Runtime error 005 at 0000:00A3.\n");
+  EXPECT_EQ(ReadWholeFile(kFile), "kept\r\n");
+}
+
+TEST(ProgramWithoutTerminal, NoSpaceFailsWithDiskFull) {
+  ScratchDirectory dir;
+  std::filesystem::create_symlink("/dev/full", kFile);
+  const ProgramRun run = RunHeadless(TypeAnswers(kAnswers) + "x");
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.standardOutput, "Runtime error 101 at 0000:01C4.\n");
+}
+
+// --- a real terminal ---
+
+class TmuxPane {
+ public:
+  explicit TmuxPane(const std::string& directory)
+      : socket_("applyform-test-" + std::to_string(getpid())), directory_(directory) {}
+  ~TmuxPane() { Tmux("kill-server"); }
+
+  bool Start(const std::string& command) {
+    return Tmux("new-session -d -x 80 -y 25 -c " + directory_ + " '" + command + "'") == 0;
+  }
+  int Tmux(const std::string& arguments) {
+    const std::string line = "LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null";
+    return std::system(line.c_str());
+  }
+  void Type(const std::string& text) {
+    if (!text.empty()) Tmux("send-keys -t 0 -l '" + text + "'");
+  }
+  void Press(const std::string& key) { Tmux("send-keys -t 0 " + key); }
+  // The pane's text; with escapes, its colours as SGR sequences.
+  std::string Capture(bool escapes = false) {
+    const std::string line = "LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null capture-pane -p -t 0" +
+                             (escapes ? " -e" : "") + " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(line.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+      pclose(pipe);
+    }
+    return out;
+  }
+  // Waits (up to a generous limit, only so that a broken program cannot hang the suite).
+  bool WaitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 600; ++i) {
+      if (ready()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+  std::string directory_;
+};
+
+TEST(ProgramInTerminal, FormTypedInATmuxPane) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory dir;
+  WriteWholeFile("run.sh",
+                 "stty -g > stty.before\n"
+                 "'" APPLYFORM_BINARY "'\n"
+                 "echo $? > rc.tmp\n"
+                 "stty -g > stty.after\n"
+                 "mv rc.tmp rc\n"
+                 "exec sleep 600\n");
+  TmuxPane pane(dir.path());
+  ASSERT_TRUE(pane.Start("sh run.sh"));
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Capture().find("Complete O Meter") != std::string::npos; }))
+      << pane.Capture();
+
+  std::vector<std::string> answers = kAnswers;
+  answers[9] = "·■ 40 megs";  // typed as UTF-8, stored as code page 437
+  for (const std::string& answer : answers) {
+    pane.Type(answer);
+    pane.Press("Enter");
+  }
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Capture().find("Press any key to continue") != std::string::npos; }))
+      << pane.Capture();
+  pane.Type("x");
+  ASSERT_TRUE(pane.WaitFor([] { return FileExists("rc"); })) << pane.Capture();
+
+  EXPECT_EQ(ReadWholeFile("rc"), "0\n");
+  std::vector<std::string> expected = kAnswers;
+  expected[9] = Cp437("·■ 40 megs");
+  EXPECT_EQ(ReadWholeFile(kFile), ExpectedFile(expected));
+  EXPECT_EQ(ReadWholeFile("stty.after"), ReadWholeFile("stty.before")) << "the terminal is restored";
+
+  const std::string text = pane.Capture();
+  EXPECT_NE(text.find("Rename WEXLNET.APP to the first letters of your board name."), std::string::npos) << text;
+  EXPECT_NE(text.find("Coding:  " + std::string(applyform::settings::kCodingCredits)), std::string::npos) << text;
+  const std::string coloured = pane.Capture(true);
+  const std::size_t thanks = coloured.find("Thank you for applying to WEXLnet.");
+  ASSERT_NE(thanks, std::string::npos) << coloured;
+  // The last colour set before the line is cyan (SGR 36).
+  const std::size_t sgr = coloured.rfind("\x1b[", thanks);
+  ASSERT_NE(sgr, std::string::npos);
+  EXPECT_NE(coloured.substr(sgr, thanks - sgr).find("36"), std::string::npos) << coloured.substr(sgr, thanks - sgr);
+}
+
+}  // namespace
+}  // namespace applyform_test
