@@ -19,6 +19,10 @@ class InputSink {
   virtual void Key(std::uint8_t dosByte) = 0;  // extended keys arrive as 0, then the scan code
   virtual void Break() = 0;                    // Ctrl-Break (Ctrl-C on a terminal)
   virtual void EndOfInput() = 0;               // no key can ever come again
+  // True while delivered keys wait unread. A scripted user types ahead but
+  // presses Ctrl-Break (or stops typing) only once the program has read
+  // what was typed before.
+  virtual bool KeysWaiting() const { return false; }
  protected:
   ~InputSink() = default;
 };

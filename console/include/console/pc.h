@@ -37,7 +37,9 @@ class Pc : private InputSink {
   void WriteCharAtCursor(std::uint8_t character, Attribute attribute);  // 09h, count 1
 
   // --- DOS (interrupt 21h) ---
-  std::uint8_t ReadKeyNoEcho();                       // 08h
+  // 08h. With the default break handling off, a pending break or ended
+  // input makes it return 03h (Ctrl-C) instead of waiting.
+  std::uint8_t ReadKeyNoEcho();
   void PrintDollarString(const std::uint8_t* text);  // 09h
   [[noreturn]] void ExitProgram(int code);            // 4Ch
   bool KeyAvailable();                                // 0Bh: a key waits (left unread)
@@ -58,6 +60,10 @@ class Pc : private InputSink {
   // (ProgramEnd::Kind::Break). A program that handles breaks itself turns
   // this off and polls BreakPending().
   void SetDefaultBreakHandling(bool enabled) { defaultBreak_ = enabled; }
+  // A wait point: presents, then blocks until a key waits, a break is
+  // pending or the input has ended. Never throws: for programs that handle
+  // breaks themselves.
+  void WaitForEvent();
   bool BreakPending() const { return breakPending_; }
   void ClearBreak() { breakPending_ = false; }
   // Input has ended and no key waits: waiting would never return.
@@ -73,6 +79,10 @@ class Pc : private InputSink {
   void Key(std::uint8_t dosByte) override;
   void Break() override;
   void EndOfInput() override;
+  bool KeysWaiting() const override { return !keys_.Empty(); }
+  bool InRetrace(TimePoint now) const;
+  TimePoint NextRetraceEdge(TimePoint now) const;
+  void WaitUntil(TimePoint deadline);
   void Teletype(std::uint8_t byte);
   void WaitForKeyOrBreak();
   void BreakIfRequested();
@@ -86,7 +96,10 @@ class Pc : private InputSink {
   // DAC port state: index and which component (0-2) comes next.
   std::uint8_t dacReadIndex_ = 0, dacReadComponent_ = 0;
   std::uint8_t dacWriteIndex_ = 0, dacWriteComponent_ = 0;
-  int lastRetraceFrame_ = -1;  // see ReadPort(3DAh)
+  // The 70 Hz frame clock starts at construction. lastRetraceFrame_ is -1
+  // until the first read of 3DAh (then 0); lastRetraceBit_ is that read's bit.
+  TimePoint frameClockStart_{};
+  int lastRetraceFrame_ = -1;
   bool lastRetraceBit_ = false;
 };
 

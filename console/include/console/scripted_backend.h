@@ -16,8 +16,9 @@ namespace console {
 
 class ScriptedBackend : public Backend {
  public:
-  // `keys` are DOS bytes (0x00 0x50 is Down). When `endWithBreak` the end of
-  // the script is a Ctrl-Break; otherwise it is the end of input.
+  // `keys` are DOS bytes (0x00 0x50 is Down). After the last scripted event
+  // comes the end of input. Keys are typed ahead; a break, and the end of
+  // input, come only once the program has read every key before them.
   explicit ScriptedBackend(std::string_view keys = {}, bool standardOutputIsScreen = true);
 
   void AddKeys(std::string_view keys);
@@ -46,6 +47,8 @@ class ScriptedBackend : public Backend {
     std::uint8_t byte;
   };
   bool Deliver(InputSink& sink);
+  // Keys handed over per delivery, well within the type-ahead buffer.
+  static constexpr std::size_t kTypeAheadLimit = 1024;
 
   std::vector<Event> script_;
   std::size_t next_ = 0;
@@ -54,6 +57,7 @@ class ScriptedBackend : public Backend {
   TimePoint now_{};
   int frames_ = 0;
   bool finished_ = false;
+  bool endSent_ = false;
   std::string stdout_;
   Display last_{};
 };
