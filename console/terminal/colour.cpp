@@ -1,6 +1,7 @@
 #include "terminal/colour.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace console::terminal {
@@ -79,6 +80,36 @@ std::uint8_t Nearest256(Rgb colour) {
       greyIndex = candidate;
   bool greyNearer = Distance(colour, Xterm256Rgb(greyIndex)) < Distance(colour, Xterm256Rgb(cubeIndex));
   return static_cast<std::uint8_t>(greyNearer ? greyIndex : cubeIndex);
+}
+
+std::uint32_t ColourCode(ColourMode mode, Rgb colour) {
+  switch (mode) {
+    case ColourMode::TrueColour:
+      return (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
+    case ColourMode::Palette256: return Nearest256(colour);
+    case ColourMode::Ansi16: break;
+  }
+  return static_cast<std::uint32_t>(NearestPcColour(colour));
+}
+
+std::size_t FormatColour(ColourMode mode, bool foreground, std::uint32_t code, char* out) {
+  int count = 0;
+  switch (mode) {
+    case ColourMode::TrueColour:
+      count = std::snprintf(out, 20, "%d;2;%u;%u;%u", foreground ? 38 : 48, (code >> 16) & 0xFF,
+                            (code >> 8) & 0xFF, code & 0xFF);
+      break;
+    case ColourMode::Palette256:
+      count = std::snprintf(out, 20, "%d;5;%u", foreground ? 38 : 48, code & 0xFF);
+      break;
+    case ColourMode::Ansi16: {
+      const int ansi = PcToAnsi(static_cast<int>(code));
+      const int base = ansi < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
+      count = std::snprintf(out, 20, "%d", base + (ansi & 7));
+      break;
+    }
+  }
+  return static_cast<std::size_t>(count);
 }
 
 Rgb StandardPcRgb(int pcColour) { return kStandardPc[pcColour & 0x0F]; }

@@ -2,6 +2,7 @@
 // text mode shows it, then fitted to what the terminal can show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -50,5 +51,13 @@ constexpr int PcToAnsi(int pcColour) {
   constexpr int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC blue is ANSI 4, and so on
   return kOrder[pcColour & 7] + (pcColour & 8);
 }
+
+// A colour as the terminal is told it in `mode`: 24-bit RGB, a palette
+// index or a PC colour number.
+std::uint32_t ColourCode(ColourMode mode, Rgb colour);
+
+// Writes the SGR parameters for a colour code ("38;2;r;g;b", "48;5;n",
+// "94", ...) to `out` (at least 20 bytes); returns the count.
+std::size_t FormatColour(ColourMode mode, bool foreground, std::uint32_t code, char* out);
 
 }  // namespace console::terminal

@@ -67,16 +67,7 @@ void Renderer::Frame(const Display& display) {
 void Renderer::Want(const Display& display) {
   // The 16 text colours through the DAC, fitted to the colour mode once.
   std::array<std::uint32_t, 16> codes{};
-  for (int n = 0; n < 16; ++n) {
-    Rgb rgb = DacRgb(display.dac, n);
-    switch (mode_) {
-      case ColourMode::TrueColour:
-        codes[n] = (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
-        break;
-      case ColourMode::Palette256: codes[n] = Nearest256(rgb); break;
-      case ColourMode::Ansi16: codes[n] = static_cast<std::uint32_t>(NearestPcColour(rgb)); break;
-    }
-  }
+  for (int n = 0; n < 16; ++n) codes[n] = ColourCode(mode_, DacRgb(display.dac, n));
   for (int i = 0; i < kCellCount; ++i) {
     const Cell cell = display.cells[i];
     const Attribute attribute = cell.attribute;
@@ -292,26 +283,8 @@ void Renderer::SetPen(const Shown& cell) {
 }
 
 void Renderer::AppendColour(bool foreground, std::uint32_t code) {
-  switch (mode_) {
-    case ColourMode::TrueColour:
-      Append(foreground ? "38;2;" : "48;2;");
-      AppendNumber(static_cast<int>(code >> 16));
-      Append(";");
-      AppendNumber(static_cast<int>((code >> 8) & 0xFF));
-      Append(";");
-      AppendNumber(static_cast<int>(code & 0xFF));
-      return;
-    case ColourMode::Palette256:
-      Append(foreground ? "38;5;" : "48;5;");
-      AppendNumber(static_cast<int>(code));
-      return;
-    case ColourMode::Ansi16: {
-      const int ansi = PcToAnsi(static_cast<int>(code));
-      const int base = ansi < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
-      AppendNumber(base + (ansi & 7));
-      return;
-    }
-  }
+  char text[24];
+  Append(std::string_view(text, FormatColour(mode_, foreground, code, text)));
 }
 
 void Renderer::Append(std::string_view text) {

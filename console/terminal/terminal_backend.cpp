@@ -1,0 +1,316 @@
+#include "terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "terminal/byte_sink.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+#include "terminal/screen_text.h"
+#include "terminal/signal_relay.h"
+#include "terminal/terminal_setup.h"
+
+namespace console::terminal {
+namespace {
+
+void WriteAll(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone: nothing to show it on
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+class FdSink : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  void Write(const char* bytes, std::size_t count) override { WriteAll(fd_, bytes, count); }
+
+ private:
+  int fd_;
+};
+
+class TerminalBackend final : public Backend, private KeyEvents {
+ public:
+  TerminalBackend(int ttyFd, bool keysFromStdin, bool standardOutputIsTty, ColourMode mode)
+      : ttyFd_(ttyFd),
+        keysFromStdin_(keysFromStdin),
+        standardOutputIsTty_(standardOutputIsTty),
+        sink_(ttyFd),
+        renderer_(std::make_unique<Renderer>(sink_, mode)),
+        last_(std::make_unique<Display>()),
+        finalText_(std::make_unique<std::array<char, kFinalScreenSize>>()) {}
+
+  ~TerminalBackend() override {
+    if (!finished_) {
+      setup_.Leave();
+      signals_.Uninstall();
+    }
+    close(ttyFd_);
+  }
+
+  bool Start() {
+    if (!signals_.Install()) return false;
+    if (!setup_.Enter(ttyFd_)) {
+      signals_.Uninstall();
+      return false;
+    }
+    CheckSize();
+    return true;
+  }
+
+  void Present(const Display& display) override {
+    *last_ = display;
+    haveLast_ = true;
+    if (!tooSmall_) renderer_->Frame(display);
+  }
+
+  void WaitInput(InputSink& sink, TimePoint deadline) override {
+    inputSink_ = &sink;
+    delivered_ = false;
+    for (;;) {
+      const TimePoint now = Now();
+      decoder_.Flush(now, *this);
+      if (delivered_ || now >= deadline) return;
+      if (!ttyOpen_ && (!keysFromStdin_ || stdinEnded_) && deadline == TimePoint::max()) {
+        sink.EndOfInput();  // nothing could ever end this wait
+        return;
+      }
+      TimePoint wake = deadline;
+      if (std::optional<TimePoint> escDeadline = decoder_.Deadline(); escDeadline && *escDeadline < wake)
+        wake = *escDeadline;
+      int timeout = -1;
+      if (wake != TimePoint::max()) {
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        timeout = static_cast<int>(wait < 0 ? 0 : wait > 3600000 ? 3600000 : wait);
+      }
+      Gather(sink, timeout);
+      if (delivered_) return;
+    }
+  }
+
+  void PollInput(InputSink& sink) override {
+    inputSink_ = &sink;
+    delivered_ = false;
+    decoder_.Flush(Now(), *this);
+    Gather(sink, 0);
+  }
+
+  TimePoint Now() override { return Clock::now(); }
+
+  bool StandardOutputIsScreen() const override { return standardOutputIsTty_; }
+
+  void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
+    char text[3 * 256];
+    while (count > 0) {
+      const std::size_t chunk = count < 256 ? count : 256;
+      WriteAll(STDOUT_FILENO, text, StandardOutputText(bytes, chunk, text));
+      bytes += chunk;
+      count -= chunk;
+    }
+  }
+
+  void Beep() override { WriteAll(ttyFd_, "\a", 1); }
+
+  void Finish(const Display& display) override {
+    if (finished_) return;
+    finished_ = true;
+    setup_.Leave();
+    signals_.Uninstall();
+    const std::size_t length =
+        FinalScreen(display, renderer_->mode(), finalText_->data(), finalText_->size());
+    WriteAll(ttyFd_, finalText_->data(), length);
+  }
+
+ private:
+  // Key events from the decoder. With the keys coming from a redirected
+  // standard input, the terminal still gives Ctrl-C and Ctrl-Z.
+  void Byte(std::uint8_t dosByte) override {
+    if (keysFromStdin_) return;
+    inputSink_->Key(dosByte);
+    delivered_ = true;
+  }
+  void Break() override {
+    inputSink_->Break();
+    delivered_ = true;
+  }
+  void Suspend() override { suspendRequested_ = true; }
+
+  // One wait in poll() on the signals, the terminal and standard input.
+  void Gather(InputSink& sink, int timeoutMs) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    fds[count++] = {signals_.readFd(), POLLIN, 0};
+    const nfds_t ttyIndex = ttyOpen_ ? count++ : 3;
+    if (ttyOpen_) fds[ttyIndex] = {ttyFd_, POLLIN, 0};
+    const bool readStdin = keysFromStdin_ && !stdinEnded_;
+    const nfds_t stdinIndex = readStdin ? count++ : 3;
+    if (readStdin) fds[stdinIndex] = {STDIN_FILENO, POLLIN, 0};
+    if (poll(fds, count, timeoutMs) <= 0) return;  // timeout, or a signal noted in the pipe
+
+    if (fds[0].revents & POLLIN)
+      while (int signal = signals_.Next()) HandleSignal(signal, sink);
+    if (ttyIndex < count && (fds[ttyIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+      std::uint8_t bytes[256];
+      const ssize_t got = read(ttyFd_, bytes, sizeof bytes);
+      if (got > 0) {
+        decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ttyOpen_ = false;  // hung up
+        if (!keysFromStdin_) {
+          sink.EndOfInput();
+          delivered_ = true;
+        }
+      }
+    }
+    if (stdinIndex < count && (fds[stdinIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+      std::uint8_t bytes[256];
+      const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+      if (got > 0) {
+        for (ssize_t i = 0; i < got; ++i) sink.Key(bytes[i]);  // already DOS bytes
+        delivered_ = true;
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        stdinEnded_ = true;
+        sink.EndOfInput();
+        delivered_ = true;
+      }
+    }
+    if (suspendRequested_) SuspendNow();
+  }
+
+  void HandleSignal(int signal, InputSink& sink) {
+    switch (signal) {
+      case SIGWINCH: CheckSize(); break;
+      case SIGINT:  // sent by kill: the same as Ctrl-C
+        sink.Break();
+        delivered_ = true;
+        break;
+      case SIGTSTP: suspendRequested_ = true; break;
+      case SIGCONT:
+        // Stopped and continued from outside: the shell may have changed
+        // the modes meanwhile.
+        if (resumedByUs_) {
+          resumedByUs_ = false;
+        } else {
+          setup_.Leave();
+          setup_.Enter(ttyFd_);
+          renderer_->Invalidate();
+          CheckSize();
+          Redraw();
+        }
+        break;
+      case SIGTERM:
+      case SIGHUP:
+      case SIGQUIT:
+        Finish(*last_);
+        SignalRelay::RaiseWithDefault(signal);
+        std::_Exit(128 + signal);  // should the signal not end us after all
+      default: break;
+    }
+  }
+
+  // Ctrl-Z: the terminal as found while stopped, ours again on resume.
+  void SuspendNow() {
+    suspendRequested_ = false;
+    setup_.Leave();
+    resumedByUs_ = true;
+    SignalRelay::StopJob();
+    signals_.Catch(SIGTSTP);
+    setup_.Enter(ttyFd_);
+    renderer_->Invalidate();
+    CheckSize();
+    Redraw();
+  }
+
+  // Smaller than 80x25: a notice instead of the screen. The screen returns
+  // whole once the terminal is large enough.
+  void CheckSize() {
+    winsize size{};
+    int columns = kColumns, rows = kRows;
+    if (ioctl(ttyFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      columns = size.ws_col;
+      rows = size.ws_row;
+    }
+    const bool changed = columns != columns_ || rows != rows_;
+    columns_ = columns;
+    rows_ = rows;
+    const bool small = columns < kColumns || rows < kRows;
+    if (small) {
+      if (changed || !tooSmall_) ShowNotice();
+      tooSmall_ = true;
+      renderer_->Invalidate();
+      return;
+    }
+    const bool wasSmall = tooSmall_;
+    tooSmall_ = false;
+    if (changed || wasSmall) {
+      renderer_->Invalidate();
+      Redraw();
+    }
+  }
+
+  void ShowNotice() {
+    char notice[256];
+    const int length = std::snprintf(
+        notice, sizeof notice,
+        "\x1b[?2026h\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
+        "This program needs a terminal of %dx%d.\r\nThis one is %dx%d: please enlarge it."
+        "\x1b[?2026l",
+        kColumns, kRows, columns_, rows_);
+    if (length > 0) WriteAll(ttyFd_, notice, static_cast<std::size_t>(length));
+  }
+
+  void Redraw() {
+    if (haveLast_ && !tooSmall_) renderer_->Frame(*last_);
+  }
+
+  int ttyFd_;
+  bool keysFromStdin_;
+  bool standardOutputIsTty_;
+  FdSink sink_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Display> last_;
+  std::unique_ptr<std::array<char, kFinalScreenSize>> finalText_;
+  KeyDecoder decoder_;
+  TerminalSetup setup_;
+  SignalRelay signals_;
+  InputSink* inputSink_ = nullptr;
+  bool delivered_ = false;
+  bool haveLast_ = false;
+  bool finished_ = false;
+  bool ttyOpen_ = true;
+  bool stdinEnded_ = false;
+  bool suspendRequested_ = false;
+  bool resumedByUs_ = false;
+  bool tooSmall_ = false;
+  int columns_ = 0, rows_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminalBackend() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (!isatty(fd)) {
+    close(fd);
+    return nullptr;
+  }
+  const ColourMode mode = DetectColourMode(std::getenv("TERM"), std::getenv("COLORTERM"));
+  auto backend = std::make_unique<TerminalBackend>(fd, !isatty(STDIN_FILENO),
+                                                   isatty(STDOUT_FILENO) != 0, mode);
+  if (!backend->Start()) return nullptr;
+  return backend;
+}
+
+}  // namespace console::terminal

@@ -1,0 +1,111 @@
+#include "terminal/terminal_setup.h"
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+#include "terminal/tty_modes.h"
+
+namespace console::terminal {
+namespace {
+
+// What the emergency restore needs, kept where a signal handler can reach it.
+volatile sig_atomic_t gArmed = 0;
+int gFd = -1;
+termios gFound{};
+char gRestore[256];
+std::size_t gRestoreLength = 0;
+
+void WriteAll(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written < 0) return;  // EINTR is retried by SA_RESTART; anything else: give up
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+void TerminalSetup::Push(const char* undo, bool restoresModes) {
+  if (count_ < steps_.size()) steps_[count_++] = {undo, restoresModes};
+}
+
+bool TerminalSetup::Enter(int ttyFd) {
+  if (entered()) return true;
+  fd_ = ttyFd;
+  if (tcgetattr(fd_, &found_) != 0) return false;
+  termios raw = RawModes(found_);
+  // Drain, not flush: keys typed before the start still count.
+  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return false;
+  Push(nullptr, true);
+  // The order of the undo: colours, cursor, scrolling, screen, then modes.
+  struct Mode {
+    const char* on;
+    const char* off;
+  };
+  static constexpr Mode kModes[] = {
+      {"\x1b[?1049h", "\x1b[?1049l"},     // alternate screen (with the cursor saved)
+      {"\x1b[?1007h", "\x1b[?1007l"},     // alternate scroll: the wheel sends Up/Down there
+      {"", "\x1b[?25h\x1b[0 q"},          // the renderer shapes and hides the cursor
+      {"", "\x1b[0m"},                    // and colours the text
+  };
+  char on[64];
+  std::size_t onLength = 0;
+  for (const Mode& mode : kModes) {
+    std::size_t length = std::strlen(mode.on);
+    std::memcpy(on + onLength, mode.on, length);
+    onLength += length;
+    Push(mode.off, false);
+  }
+  WriteAll(fd_, on, onLength);
+
+  // The emergency restore: the same undo, as one prebuilt string. A frame
+  // cut off by a crash leaves synchronized output on: end it first.
+  gArmed = 0;
+  gRestoreLength = 0;
+  auto add = [](const char* text) {
+    std::size_t length = std::strlen(text);
+    if (gRestoreLength + length > sizeof gRestore) return;
+    std::memcpy(gRestore + gRestoreLength, text, length);
+    gRestoreLength += length;
+  };
+  add("\x1b[?2026l");
+  for (std::size_t i = count_; i-- > 0;)
+    if (steps_[i].undo != nullptr) add(steps_[i].undo);
+  gFd = fd_;
+  gFound = found_;
+  gArmed = 1;
+  return true;
+}
+
+void TerminalSetup::Leave() {
+  if (!entered()) return;
+  gArmed = 0;
+  char undo[256];
+  std::size_t length = 0;
+  while (count_ > 0) {
+    const Step& step = steps_[--count_];
+    if (step.undo != nullptr) {
+      std::size_t stepLength = std::strlen(step.undo);
+      std::memcpy(undo + length, step.undo, stepLength);
+      length += stepLength;
+    }
+    if (step.restoresModes) {
+      WriteAll(fd_, undo, length);
+      length = 0;
+      // Flush: keys meant for the program do not spill into the shell.
+      tcsetattr(fd_, TCSAFLUSH, &found_);
+    }
+  }
+  WriteAll(fd_, undo, length);
+}
+
+void TerminalSetup::EmergencyRestore() {
+  if (!gArmed) return;
+  gArmed = 0;
+  WriteAll(gFd, gRestore, gRestoreLength);
+  tcsetattr(gFd, TCSANOW, &gFound);
+}
+
+}  // namespace console::terminal

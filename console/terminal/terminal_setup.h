@@ -1,0 +1,41 @@
+// Setting the terminal up for a full-screen program and undoing it again:
+// each step taken pushes the step that undoes it; leaving pops them all in
+// reverse. The same undo, prebuilt, serves an async-signal-safe emergency
+// restore for fatal signals.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstddef>
+
+namespace console::terminal {
+
+class TerminalSetup {
+ public:
+  // Raw modes, the alternate screen, alternate scroll (the wheel sends
+  // Up/Down). Safe to call again after Leave (a resume).
+  bool Enter(int ttyFd);
+  // Restores everything as found: modes, cursor shown in its default
+  // shape, colours, the main screen. Does nothing when not entered.
+  void Leave();
+  bool entered() const { return count_ > 0; }
+
+  // For fatal signal handlers: restores the terminal with one write and
+  // one tcsetattr, using only async-signal-safe calls.
+  static void EmergencyRestore();
+
+ private:
+  void Push(const char* undo, bool restoresModes);
+
+  struct Step {
+    const char* undo;    // bytes that undo the step, or null
+    bool restoresModes;  // the step is the termios change
+  };
+  std::array<Step, 8> steps_{};
+  std::size_t count_ = 0;
+  int fd_ = -1;
+  termios found_{};
+};
+
+}  // namespace console::terminal
