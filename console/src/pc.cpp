@@ -14,7 +14,11 @@ constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 constexpr std::int64_t kFramesPerSecond = 70;
 constexpr std::int64_t kRetraceNanos = 1'100'000;
 
-std::int64_t FrameStartNanos(std::int64_t frame) { return frame * kNanosPerSecond / kFramesPerSecond; }
+// Frame f starts at the first whole nanosecond at or after f/70 s, so that
+// FrameAt(FrameStartNanos(f)) == f: an edge is never mistaken for the time before it.
+std::int64_t FrameStartNanos(std::int64_t frame) {
+  return (frame * kNanosPerSecond + kFramesPerSecond - 1) / kFramesPerSecond;
+}
 
 std::int64_t FrameAt(std::int64_t nanos) { return nanos * kFramesPerSecond / kNanosPerSecond; }
 

@@ -46,6 +46,7 @@ class TextWindow {
 
  private:
   void CheckBreak();  // at every screen write and key read
+  [[noreturn]] void BreakOff();  // "^C", line end, exit code 255
   std::uint8_t ReadKey();
   void Put(std::uint8_t byte);  // one byte of teletype, no break check
   void LineFeed();
@@ -54,8 +55,9 @@ class TextWindow {
   Attribute startup_ = 0x07;
   Attribute current_ = 0x07;
   // The DOS input buffer, kept between reads so Ctrl-D and Ctrl-F can
-  // retype the previous line.
+  // retype the previous line; line_ is the line being typed.
   std::array<std::uint8_t, 128> buffer_{};
+  std::array<std::uint8_t, 128> line_{};
   int previousLength_ = 0;
   int length_ = 0;
 };
