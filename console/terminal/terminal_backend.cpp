@@ -178,7 +178,11 @@ class TerminalBackend final : public Backend, private KeyEvents {
       std::uint8_t bytes[256];
       const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
       if (got > 0) {
-        for (ssize_t i = 0; i < got; ++i) sink.Key(bytes[i]);  // already DOS bytes
+        // Already DOS bytes; 03h is Ctrl-Break, as without a terminal.
+        for (ssize_t i = 0; i < got; ++i) {
+          if (bytes[i] == 0x03) sink.Break();
+          else sink.Key(bytes[i]);
+        }
         delivered_ = true;
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         stdinEnded_ = true;

@@ -1,0 +1,177 @@
+// The whole terminal session in a real terminal: the test program runs in
+// a tmux pane from a small shell script that records the terminal's
+// settings before and after. Keys go in with send-keys; the pane is read
+// with capture-pane.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Run(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool TmuxMissing() { return std::system("tmux -V >/dev/null 2>&1") != 0; }
+
+class TmuxPane {
+ public:
+  TmuxPane() {
+    static int counter = 0;
+    socket_ = "console-term-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    char dir[] = "/tmp/console-term-test-XXXXXX";
+    dir_ = mkdtemp(dir);
+    std::ofstream script(dir_ + "/run.sh");
+    script << "cd '" << dir_ << "'\n"
+           << "export TERM=tmux-256color; unset COLORTERM\n"  // 256 colours, whatever the host has
+           << "stty -g > before\n"
+           << "printf 'MAINSCREEN-MARK\\n'\n"
+           << "TERMDEMO_PID_FILE='" << dir_ << "/pid' '" << TERMDEMO_PATH << "'\n"
+           << "status=$?\n"
+           << "stty -g > after\n"
+           << "printf 'AFTER-MARK\\n'\n"
+           << "echo $status > status.tmp && mv status.tmp status\n"
+           << "exec sleep 600\n";
+  }
+  ~TmuxPane() {
+    Tmux("kill-server");
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  TmuxPane(const TmuxPane&) = delete;
+  TmuxPane& operator=(const TmuxPane&) = delete;
+
+  void Start() { Tmux("new-session -d -x 80 -y 25 \"sh '" + dir_ + "/run.sh'\""); }
+  std::string Tmux(const std::string& arguments) const {
+    return Run("tmux -f /dev/null -L " + socket_ + " " + arguments + " 2>/dev/null");
+  }
+  std::string Capture(bool withColours = false) const {
+    return Tmux(std::string("capture-pane -p") + (withColours ? " -e" : "") + " -t 0");
+  }
+  std::string File(const std::string& name) const { return ReadFile(dir_ + "/" + name); }
+
+  // Polls until `done` holds, up to ten seconds; false when it never did.
+  static bool WaitFor(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < giveUp) {
+      if (done()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return done();
+  }
+  bool WaitForText(const std::string& text) const {
+    return WaitFor([&] { return Capture().find(text) != std::string::npos; });
+  }
+
+ private:
+  std::string socket_;
+  std::string dir_;
+};
+
+TEST(TmuxSession, KeysGoInAndTheScreenComesOut) {
+  if (TmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane;
+  pane.Start();
+  ASSERT_TRUE(pane.WaitForText("TERMDEMO READY")) << pane.Capture();
+  EXPECT_NE(pane.Capture().find("\u2554\u2550\u2550\u2557 \u00e9t\u00e9"), std::string::npos)
+      << pane.Capture();
+  // The title's colours: yellow on blue as the nearest of the 256 colours.
+  const std::string coloured = pane.Capture(true);
+  const std::size_t title = coloured.find("TERMDEMO READY");
+  ASSERT_NE(title, std::string::npos);
+  const std::string before = coloured.substr(0, title);
+  EXPECT_NE(before.find("38;5;227"), std::string::npos) << before;
+  EXPECT_NE(before.find("48;5;19"), std::string::npos) << before;
+
+  pane.Tmux("send-keys -t 0 Down");
+  EXPECT_TRUE(pane.WaitForText("KEYS 00 50")) << pane.Capture();
+  pane.Tmux("send-keys -t 0 -l 'x\u00e9'");
+  EXPECT_TRUE(pane.WaitForText("KEYS 00 50 78 82")) << pane.Capture();
+  pane.Tmux("send-keys -t 0 F12 Enter BSpace");
+  EXPECT_TRUE(pane.WaitForText("KEYS 00 50 78 82 00 86 0D 08")) << pane.Capture();
+
+  // Too small: a notice instead; large enough again: the screen is back.
+  pane.Tmux("resize-window -t 0 -x 60 -y 20");
+  EXPECT_TRUE(pane.WaitForText("This one is 60x20")) << pane.Capture();
+  pane.Tmux("resize-window -t 0 -x 80 -y 25");
+  EXPECT_TRUE(pane.WaitForText("TERMDEMO READY")) << pane.Capture();
+}
+
+struct Ending {
+  const char* name;
+  enum { Key, Signal } how;
+  const char* keys;  // for Key
+  int signal;        // for Signal
+  int status;
+  bool farewell;
+};
+
+class TmuxEnding : public testing::TestWithParam<Ending> {};
+
+TEST_P(TmuxEnding, LeavesTheTerminalAsFoundWithTheScreenAbovePrompt) {
+  if (TmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+  const Ending& ending = GetParam();
+  TmuxPane pane;
+  pane.Start();
+  ASSERT_TRUE(pane.WaitForText("TERMDEMO READY")) << pane.Capture();
+  pane.Tmux("send-keys -t 0 a");
+  ASSERT_TRUE(pane.WaitForText("KEYS 61")) << pane.Capture();
+  if (ending.how == Ending::Key) {
+    pane.Tmux(std::string("send-keys -t 0 ") + ending.keys);
+  } else {
+    ASSERT_TRUE(TmuxPane::WaitFor([&] { return !pane.File("pid").empty(); }));
+    kill(std::stoi(pane.File("pid")), ending.signal);
+  }
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return !pane.File("status").empty(); })) << pane.Capture();
+  EXPECT_EQ(std::stoi(pane.File("status")), ending.status);
+  EXPECT_EQ(pane.File("before"), pane.File("after"));
+  // Main screen back, cursor shown.
+  EXPECT_EQ(pane.Tmux("display -p -t 0 '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+  ASSERT_TRUE(pane.WaitForText("AFTER-MARK"));
+  const std::string screen = pane.Capture();
+  // What the shell printed before stays; the program's last screen follows it.
+  const std::size_t mark = screen.find("MAINSCREEN-MARK");
+  const std::size_t title = screen.find("TERMDEMO READY");
+  const std::size_t after = screen.find("AFTER-MARK");
+  ASSERT_NE(mark, std::string::npos) << screen;
+  ASSERT_NE(title, std::string::npos) << screen;
+  EXPECT_LT(mark, title) << screen;
+  EXPECT_LT(title, after) << screen;
+  EXPECT_NE(screen.find("KEYS 61"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("bye from termdemo") != std::string::npos, ending.farewell) << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TmuxEnding,
+    testing::Values(Ending{"NormalExit", Ending::Key, "q", 0, 0, true},
+                    Ending{"CtrlC", Ending::Key, "C-c", 0, 130, false},
+                    Ending{"Sigterm", Ending::Signal, "", SIGTERM, 143, false},
+                    Ending{"Sighup", Ending::Signal, "", SIGHUP, 129, false}),
+    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+}  // namespace
