@@ -34,7 +34,7 @@ class ApplicationFileBytes : public ::testing::TestWithParam<AnswerSet> {};
 TEST_P(ApplicationFileBytes, HoldExactlyTheLinesOfTheAnswers) {
   ScratchDirectory dir;
   const AnswerSet& set = GetParam();
-  FormScript script{TypeAnswers(set.typed) + "x", false, true, {}};
+  FormScript script{TypeAnswers(set.typed) + "x"};
   const FormOutcome run = RunFormScripted(script);
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 0);
@@ -57,14 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
                   520 + 16 + 12 + 14 + 15 + 5 + 8 + 11 + 12 + 13 + 8 + 7 + 2 + 5 + 3 + 10},
         AnswerSet{"FortyCharacters", Answers({k40}, k40), 520 + 15 * 40},
         AnswerSet{"FortyOneCharactersKeepForty", Answers({k40 + "g"}), 520 + 40},
-        AnswerSet{"CodePage437AsTyped", Answers({Cp437("·■:∙ ÇüÄ █▓ ½"), ":"}), 520 + 13 + 14},
-        AnswerSet{"TrailingAndLeadingBlanksKept", Answers({"  two  "}), 520 + 7 + 14 * 7}),
+        AnswerSet{"CodePage437AsTyped", Answers({Cp437("·■:∙ ÇüÄ █▓ ½")}, ":"), 520 + 13 + 14},
+        AnswerSet{"TrailingAndLeadingBlanksKept", Answers({"  two  "}, "  two  "), 520 + 7 + 14 * 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ApplicationFile, CodePage437AnswerBytesLandUnchanged) {
   ScratchDirectory dir;
   const std::string typed = "\xFA\xFE\x3A";
-  const FormOutcome run = RunFormScripted({TypeAnswers(Answers({typed})) + "x", false, true, {}});
+  const FormOutcome run = RunFormScripted({TypeAnswers(Answers({typed})) + "x"});
   ASSERT_EQ(run.exitCode, 0);
   const std::string file = ReadWholeFile(kFile);
   // Header (44), empty line (2), then the first label's 27 bytes.
@@ -75,7 +75,7 @@ TEST(ApplicationFile, ReplacesALongerExistingFile) {
   ScratchDirectory dir;
   WriteWholeFile(kFile, std::string(2000, 'Z'));
   const auto answers = Answers({"short"});
-  const FormOutcome run = RunFormScripted({TypeAnswers(answers) + "x", false, true, {}});
+  const FormOutcome run = RunFormScripted({TypeAnswers(answers) + "x"});
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadWholeFile(kFile), ExpectedFile(answers));
 }
@@ -93,7 +93,11 @@ class BreakLeavesWholeBlocks : public ::testing::TestWithParam<BreakPoint> {};
 TEST_P(BreakLeavesWholeBlocks, OnDisk) {
   ScratchDirectory dir;
   const BreakPoint& p = GetParam();
-  const FormOutcome run = RunFormScripted({TypeAnswers(p.answered) + p.partial, true, true, {}});
+  FormScript script{TypeAnswers(p.answered) + p.partial};
+  const int asked = static_cast<int>(p.answered.size()) + 1;
+  const int typed = static_cast<int>(p.partial.size());
+  script.breakWhen = [asked, typed](const console::Display& d) { return AskingField(d, asked, typed); };
+  const FormOutcome run = RunFormScripted(script);
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 255);
   std::vector<std::string> all = p.answered;
@@ -102,8 +106,8 @@ TEST_P(BreakLeavesWholeBlocks, OnDisk) {
   EXPECT_EQ(file.size(), p.diskBytes);
   EXPECT_EQ(file, ExpectedFile(all).substr(0, p.diskBytes));
   // "^C" and a line end at the cursor, right after what was typed.
-  const int answerRow = 7 + static_cast<int>(p.answered.size());
-  const int answerColumn = p.answered.size() < 9 ? 18 : 55;
+  const int answerRow = asked <= 9 ? 6 + asked : asked <= 11 ? asked - 3 : asked;
+  const int answerColumn = asked <= 9 ? 18 : 55;
   EXPECT_EQ(RowText(run.display, answerRow, answerColumn + static_cast<int>(p.partial.size()), 2), "^C");
 }
 
@@ -112,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BreakPoint{"FirstQuestion", {}, "abc", 0},
                       // header 44 + 2 + two lines of 39 = 124; the third line's first 4 bytes fill the block
                       BreakPoint{"FifthAfterFourOfTen", {"0123456789", "0123456789", "0123456789", "0123456789"}, "ab", 128},
-                      BreakPoint{"FifthAfterFourEmpty", {"", "", "", ""}, "", 0}),
+                      // 46 + 4 * 29 = 162: the block went out inside the fourth line
+                      BreakPoint{"FifthAfterFourEmpty", {"", "", "", ""}, "", 128},
+                      // 46 + 11 * 39 + 39 (section) + 39 = 553: four blocks
+                      BreakPoint{"ThirteenthAfterTwelveOfTen", std::vector<std::string>(12, "0123456789"), "x", 512}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The failure line and exit code of a refused file operation.
@@ -136,7 +143,7 @@ TEST_P(FailureRows, ReportTheErrorAndEndWithItsNumber) {
   if (row.arrange) row.arrange();
   for (bool toScreen : {true, false}) {
     SCOPED_TRACE(toScreen ? "standard output is the screen" : "standard output redirected");
-    FormScript script{TypeAnswers(row.answers) + "x", false, toScreen, {}};
+    FormScript script{TypeAnswers(row.answers) + "x", toScreen};
     const FormOutcome run = row.prepareChild ? RunFormInChild(script, row.prepareChild) : RunFormScripted(script);
     ASSERT_NE(run.exitCode, -2) << "the child could not be prepared";
     ASSERT_TRUE(run.ended);
@@ -208,7 +215,7 @@ TEST(ApplicationFileFailure, ReadOnlyFileKeepsItsContentAndNothingIsDrawn) {
   ScratchDirectory dir;
   WriteWholeFile(kFile, "old content\r\n");
   chmod(kFile, 0444);
-  const FormOutcome run = RunFormInChild({TypeAnswers(kTenEach) + "x", false, true, {}}, BecomeUnprivileged);
+  const FormOutcome run = RunFormInChild({TypeAnswers(kTenEach) + "x"}, BecomeUnprivileged);
   ASSERT_EQ(run.exitCode, 5);
   EXPECT_EQ(ReadWholeFile(kFile), "old content\r\n");
   // Only the failure line: no fade, no form.
@@ -228,14 +235,14 @@ TEST(ApplicationFileFailure, CurrentDirectoryGoneIsPathNotFound) {
   std::filesystem::create_directory("gone");
   std::filesystem::current_path("gone");
   std::filesystem::remove(dir.path() + "/gone");
-  const FormOutcome run = RunFormScripted({TypeAnswers(kTenEach) + "x", false, false, {}});
+  const FormOutcome run = RunFormScripted({TypeAnswers(kTenEach) + "x", false});
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_EQ(run.standardOutput, "Runtime error 003 at 0000:00A3.\r\n");
 }
 
 TEST(ApplicationFileFailure, ShortWriteLeavesTheFormOnScreen) {
   ScratchDirectory dir;
-  const FormOutcome run = RunFormInChild({TypeAnswers(kTenEach) + "x", false, true, {}}, FileSizeLimit(200));
+  const FormOutcome run = RunFormInChild({TypeAnswers(kTenEach) + "x"}, FileSizeLimit(200));
   ASSERT_EQ(run.exitCode, 101);
   // The frame and the answers so far are still there; the line sits over the form.
   EXPECT_EQ(RowText(run.display, 1, 1, 1), "\xDA");

@@ -17,7 +17,7 @@ const std::vector<std::string> kAnswers = {"Loft",  "555-014-2207", "Renegade", 
 
 TEST(FormFlow, CompletedRunLeavesTheTenClosingLinesInCyan) {
   ScratchDirectory dir;
-  const FormOutcome run = RunFormScripted({TypeAnswers(kAnswers) + "x", false, true, {}});
+  const FormOutcome run = RunFormScripted({TypeAnswers(kAnswers) + "x"});
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exitCode, 0);
   using namespace applyform::settings;
@@ -70,8 +70,9 @@ TEST(FormFlow, FormUnderThePromptIsCompletelyDimmed) {
   ScratchDirectory dir;
   console::Display underPrompt{};
   bool seen = false;
-  FormScript script{TypeAnswers(kAnswers), false, true, {}};
-  script.onFrame = [&](console::ScriptedBackend& backend, const console::Display& d) {
+  FormScript script{TypeAnswers(kAnswers)};
+  script.inputStaysOpen = true;
+  script.onFrame = [&](FormTestBackend& backend, const console::Display& d) {
     if (!seen && RowText(d, 24, 37, 5) == "Press") {
       underPrompt = d;
       seen = true;
@@ -113,7 +114,9 @@ TEST_P(FlowPoints, LabelsAndHeadingsFollowTheQuestions) {
   ScratchDirectory dir;
   const FlowPoint& p = GetParam();
   std::vector<std::string> answered(kAnswers.begin(), kAnswers.begin() + p.answered);
-  const FormOutcome run = RunFormScripted({TypeAnswers(answered), true, true, {}});
+  FormScript script{TypeAnswers(answered)};
+  script.breakWhen = [&p](const console::Display& d) { return AskingField(d, p.answered + 1, 0); };
+  const FormOutcome run = RunFormScripted(script);
   ASSERT_EQ(run.exitCode, 255);
   const struct { int column, row; } labels[] = {{3, 7},  {3, 8},  {3, 9},   {3, 10},  {3, 11},
                                                 {3, 12}, {3, 13}, {3, 14},  {3, 15},  {40, 7},
@@ -150,10 +153,11 @@ TEST(FormFlow, LongAnswerEchoesOnwardAndOnlyFortyReachTheFile) {
   std::vector<std::string> answers(15, "");
   const std::string longAnswer = Repeat("0123456789", 7);  // 70: past column 80 from column 18
   answers[0] = longAnswer;
-  FormScript script{TypeAnswers(answers), false, true, {}};
+  FormScript script{TypeAnswers(answers)};
+  script.inputStaysOpen = true;
   console::Display underPrompt{};
   bool seen = false;
-  script.onFrame = [&](console::ScriptedBackend& backend, const console::Display& d) {
+  script.onFrame = [&](FormTestBackend& backend, const console::Display& d) {
     if (!seen && RowText(d, 24, 37, 5) == "Press") {
       underPrompt = d;
       seen = true;
@@ -163,10 +167,13 @@ TEST(FormFlow, LongAnswerEchoesOnwardAndOnlyFortyReachTheFile) {
   const FormOutcome run = RunFormScripted(script);
   ASSERT_TRUE(seen);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(RowText(underPrompt, 7, 18, 63), longAnswer.substr(0, 63)) << "over the divider and the frame";
-  EXPECT_EQ(RowText(underPrompt, 8, 1, 7), longAnswer.substr(63)) << "then on the next row";
-  // The right-hand label on row 7 was redrawn by its own highlight and dim.
+  // Over the divider (column 39) and the frame (column 79), then on at column 1.
+  EXPECT_EQ(RowText(underPrompt, 7, 18, 22), longAnswer.substr(0, 22));
+  EXPECT_EQ(RowText(underPrompt, 7, 55, 26), longAnswer.substr(37, 26));
+  EXPECT_EQ(RowText(underPrompt, 8, 1, 2), longAnswer.substr(63, 2));
+  // Labels typed over are redrawn by their own highlight and dim; nothing else is repaired.
   EXPECT_EQ(RowText(underPrompt, 7, 40, 15), Cp437("■ HD Size    ■:"));
+  EXPECT_EQ(RowText(underPrompt, 8, 3, 15), Cp437("■ Data Numb. ■:"));
   EXPECT_EQ(ReadWholeFile("WEXLNET.APP"), ExpectedFile(answers));
 }
 
@@ -177,8 +184,8 @@ TEST(FormFlow, KeysTypedDuringTheOpeningFadeBeginTheFirstAnswer) {
   std::vector<std::string> answers(15, "");
   answers[0] = "Early";
   bool typeAheadDuringFade = false;
-  FormScript script{TypeAnswers(answers) + "x", false, true, {}};
-  script.onFrame = [&](console::ScriptedBackend&, const console::Display& d) {
+  FormScript script{TypeAnswers(answers) + "x"};
+  script.onFrame = [&](FormTestBackend&, const console::Display& d) {
     if (d.dac[7].red > 0 && d.dac[7].red < 42) typeAheadDuringFade = true;
   };
   const FormOutcome run = RunFormScripted(script);

@@ -100,12 +100,23 @@ void WriteWholeFile(const std::string& path, std::string_view content) {
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+bool AskingField(const console::Display& display, int field, int typed) {
+  const int column = field <= 9 ? 3 : 40;
+  const int row = field <= 9 ? 6 + field : field <= 11 ? field - 3 : field;
+  return display.At(row - 1, column - 1).attribute == 0x0A && display.cursorRow == row - 1 &&
+         display.cursorColumn == column + 15 + typed - 1;
+}
+
 FormOutcome RunFormScripted(const FormScript& script) {
-  console::ScriptedBackend backend(script.keys, script.standardOutputIsScreen);
-  if (script.breakAtEnd) backend.AddBreak();
-  if (script.onFrame) {
-    backend.onPresent = [&](const console::Display& d) { script.onFrame(backend, d); };
-  }
+  FormTestBackend backend(script.keys, script.standardOutputIsScreen, script.inputStaysOpen);
+  bool breakPressed = false;
+  backend.onPresent = [&](const console::Display& d) {
+    if (!breakPressed && script.breakWhen && script.breakWhen(d)) {
+      backend.AddBreak();
+      breakPressed = true;
+    }
+    if (script.onFrame) script.onFrame(backend, d);
+  };
   console::Pc pc(backend);
   FormOutcome outcome;
   try {
@@ -117,7 +128,8 @@ FormOutcome RunFormScripted(const FormScript& script) {
   outcome.display = pc.display();
   outcome.standardOutput = backend.standardOutput();
   backend.onPresent = nullptr;
-  if (!pc.InputExhausted()) outcome.keyWaitingAfterwards = pc.KeyAvailable();
+  backend.EndInput();
+  outcome.keyWaitingAfterwards = pc.KeyAvailable();
   return outcome;
 }
 

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/cell.h"
 #include "console/pc.h"
-#include "console/scripted_backend.h"
+#include "form_test_backend.h"
 
 namespace applyform_test {
 
@@ -50,14 +51,21 @@ struct FormOutcome {
 };
 
 struct FormScript {
-  std::string keys;
-  bool breakAtEnd = false;         // a Ctrl-Break after the keys
+  FormScript(std::string typeAhead = "", bool toScreen = true)  // NOLINT: brace-built in tables
+      : keys(std::move(typeAhead)), standardOutputIsScreen(toScreen) {}
+  std::string keys;  // type-ahead: waiting from the start
   bool standardOutputIsScreen = true;
-  // Called after every presented frame (the backend may get more keys here).
-  std::function<void(console::ScriptedBackend&, const console::Display&)> onFrame;
+  // A Ctrl-Break is pressed at the first frame for which this holds.
+  std::function<bool(const console::Display&)> breakWhen;
+  // Called at every presented frame; may press more keys.
+  std::function<void(FormTestBackend&, const console::Display&)> onFrame;
+  bool inputStaysOpen = false;  // else the input ends once the keys are used up
 };
 
-// Runs applyform::RunForm on a scripted backend in this process.
+// True while `field`'s label is highlighted with the cursor `typed` columns into its answer.
+bool AskingField(const console::Display& display, int field, int typed);
+
+// Runs applyform::RunForm on a FormTestBackend in this process.
 FormOutcome RunFormScripted(const FormScript& script);
 
 // The same in a forked child that first runs `prepareChild` (drop to an

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "applyform/screen_effects.h"
-#include "console/scripted_backend.h"
 #include "console/text_window.h"
 #include "form_harness.h"
 
@@ -11,7 +10,7 @@ namespace {
 
 class EffectsTest : public ::testing::Test {
  protected:
-  explicit EffectsTest(std::string_view keys = {}) : backend_(keys), pc_(backend_), window_(pc_) {
+  explicit EffectsTest(std::string_view keys = {}) : backend_(keys, true, true), pc_(backend_), window_(pc_) {
     pc_.SetTextMode();
   }
   void SetDac(int entry, console::DacColour colour) {
@@ -22,7 +21,7 @@ class EffectsTest : public ::testing::Test {
   }
   const console::Dac& dac() const { return pc_.display().dac; }
 
-  console::ScriptedBackend backend_;
+  FormTestBackend backend_;
   console::Pc pc_;
   console::TextWindow window_;
 };
@@ -40,8 +39,11 @@ TEST_F(EffectsTest, EachPassLowersEveryNonzeroComponentByOne) {
   applyform::FadePass(pc_);
   for (int entry = 0; entry < 256; ++entry)
     ASSERT_EQ(dac()[entry], Lowered(start[entry], 1)) << "entry " << entry;
-  for (int pass = 2; pass <= 63; ++pass) applyform::FadePass(pc_);
-  EXPECT_EQ(dac()[200], (console::DacColour{1, 0, 0})) << "63 falls to 1 after 62 more passes";
+  for (int pass = 2; pass <= 62; ++pass) applyform::FadePass(pc_);
+  EXPECT_EQ(dac()[200], (console::DacColour{1, 0, 0})) << "63 is 1 after 62 passes";
+  applyform::FadePass(pc_);
+  EXPECT_EQ(dac()[200], (console::DacColour{0, 0, 0})) << "and 0 after the 63rd";
+  EXPECT_EQ(dac()[63], (console::DacColour{0, 0, 0})) << "white is black after the 63rd";
   applyform::FadePass(pc_);
   for (int entry = 0; entry < 256; ++entry) ASSERT_EQ(dac()[entry], (console::DacColour{})) << "entry " << entry;
 }
