@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,41 @@ TEST(ProgramWithoutTerminal, NoSpaceFailsWithDiskFull) {
 
 // --- a real terminal ---
 
+// Whether SGR parameters ("0;38;5;37") set a cyan foreground in any of the
+// colour modes a terminal backend may use: 16 colours, the 256-colour cube or
+// direct colour.
+bool IsCyanForeground(const std::string& parameters) {
+  std::vector<int> p;
+  std::size_t start = 0;
+  while (start <= parameters.size()) {
+    const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+    p.push_back(std::atoi(parameters.substr(start, end - start).c_str()));
+    start = end + 1;
+  }
+  auto cyan = [](int r, int g, int b) { return r < 40 && g > 120 && b > 120 && std::abs(g - b) < 30; };
+  bool result = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == 36) result = true;
+    else if (p[i] >= 30 && p[i] <= 37) result = false;
+    if (p[i] == 38 && i + 2 < p.size() && p[i + 1] == 5) {
+      const int n = p[i + 2];
+      if (n == 6) {
+        result = true;
+      } else if (n >= 16 && n < 232) {
+        const int levels[6] = {0, 95, 135, 175, 215, 255};
+        result = cyan(levels[(n - 16) / 36], levels[(n - 16) / 6 % 6], levels[(n - 16) % 6]);
+      } else {
+        result = false;
+      }
+      i += 2;
+    } else if (p[i] == 38 && i + 4 < p.size() && p[i + 1] == 2) {
+      result = cyan(p[i + 2], p[i + 3], p[i + 4]);
+      i += 4;
+    }
+  }
+  return result;
+}
+
 class TmuxPane {
  public:
   explicit TmuxPane(const std::string& directory)
@@ -175,15 +211,22 @@ TEST(ProgramInTerminal, FormTypedInATmuxPane) {
   EXPECT_EQ(ReadWholeFile("stty.after"), ReadWholeFile("stty.before")) << "the terminal is restored";
 
   const std::string text = pane.Capture();
-  EXPECT_NE(text.find("Rename WEXLNET.APP to the first letters of your board name."), std::string::npos) << text;
-  EXPECT_NE(text.find("Coding:  " + std::string(applyform::settings::kCodingCredits)), std::string::npos) << text;
+  using namespace applyform::settings;
+  const std::string closing =
+      "\n" + Repeat(" ", 11) + "Rename WEXLNET.APP to the first letters of your board name.\n" +
+      Repeat(" ", 28) + "Ex: KESTRELS.APP\n" + Repeat(" ", 22) + "Then zip it up and send it to:\n\n" +
+      Repeat(" ", 23) + std::string(kHeadquartersBoard) + " " + std::string(kHeadquartersNumber) + "\n" +
+      Repeat(" ", 33) + "Nup: " + std::string(kJoinPassword) + "\n\n" + Repeat(" ", 23) +
+      "Thank you for applying to WEXLnet.\n" + Repeat(" ", 22) + "Coding:  " + std::string(kCodingCredits) +
+      "\n";
+  EXPECT_EQ(text.substr(0, closing.size()), closing) << "the closing lines stay at the top of the terminal";
   const std::string coloured = pane.Capture(true);
   const std::size_t thanks = coloured.find("Thank you for applying to WEXLnet.");
   ASSERT_NE(thanks, std::string::npos) << coloured;
-  // The last colour set before the line is cyan (SGR 36).
   const std::size_t sgr = coloured.rfind("\x1b[", thanks);
   ASSERT_NE(sgr, std::string::npos);
-  EXPECT_NE(coloured.substr(sgr, thanks - sgr).find("36"), std::string::npos) << coloured.substr(sgr, thanks - sgr);
+  const std::string colours = coloured.substr(sgr + 2, coloured.find('m', sgr) - sgr - 2);
+  EXPECT_TRUE(IsCyanForeground(colours)) << colours;
 }
 
 }  // namespace
