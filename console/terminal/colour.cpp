@@ -1,7 +1,6 @@
 #include "terminal/colour.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 namespace console::terminal {
@@ -92,24 +91,42 @@ std::uint32_t ColourCode(ColourMode mode, Rgb colour) {
   return static_cast<std::uint32_t>(NearestPcColour(colour));
 }
 
+// Plain digit writing (no printf): the emergency restore of a crash uses it too.
 std::size_t FormatColour(ColourMode mode, bool foreground, std::uint32_t code, char* out) {
-  int count = 0;
+  std::size_t count = 0;
+  auto number = [&](unsigned value) {
+    char digits[10];
+    int length = 0;
+    do {
+      digits[length++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    while (length > 0) out[count++] = digits[--length];
+  };
+  auto text = [&](const char* part) {
+    while (*part != 0) out[count++] = *part++;
+  };
   switch (mode) {
     case ColourMode::TrueColour:
-      count = std::snprintf(out, 20, "%d;2;%u;%u;%u", foreground ? 38 : 48, (code >> 16) & 0xFF,
-                            (code >> 8) & 0xFF, code & 0xFF);
+      text(foreground ? "38;2;" : "48;2;");
+      number((code >> 16) & 0xFF);
+      text(";");
+      number((code >> 8) & 0xFF);
+      text(";");
+      number(code & 0xFF);
       break;
     case ColourMode::Palette256:
-      count = std::snprintf(out, 20, "%d;5;%u", foreground ? 38 : 48, code & 0xFF);
+      text(foreground ? "38;5;" : "48;5;");
+      number(code & 0xFF);
       break;
     case ColourMode::Ansi16: {
       const int ansi = PcToAnsi(static_cast<int>(code));
       const int base = ansi < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
-      count = std::snprintf(out, 20, "%d", base + (ansi & 7));
+      number(static_cast<unsigned>(base + (ansi & 7)));
       break;
     }
   }
-  return static_cast<std::size_t>(count);
+  return count;
 }
 
 Rgb StandardPcRgb(int pcColour) { return kStandardPc[pcColour & 0x0F]; }

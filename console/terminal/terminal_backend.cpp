@@ -53,6 +53,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
         finalText_(std::make_unique<std::array<char, kFinalScreenSize>>()) {}
 
   ~TerminalBackend() override {
+    TerminalSetup::KeepOnCrash(nullptr, renderer_->mode(), nullptr, 0);
     if (!finished_) {
       setup_.Leave();
       signals_.Uninstall();
@@ -66,6 +67,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
       signals_.Uninstall();
       return false;
     }
+    TerminalSetup::KeepOnCrash(last_.get(), renderer_->mode(), finalText_->data(), finalText_->size());
     CheckSize();
     return true;
   }

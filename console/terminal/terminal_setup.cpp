@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "terminal/screen_text.h"
 #include "terminal/tty_modes.h"
 
 namespace console::terminal {
@@ -15,6 +16,10 @@ int gFd = -1;
 termios gFound{};
 char gRestore[256];
 std::size_t gRestoreLength = 0;
+const Display* gDisplay = nullptr;
+ColourMode gMode = ColourMode::Ansi16;
+char* gFinalBuffer = nullptr;
+std::size_t gFinalSize = 0;
 
 void WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
@@ -101,11 +106,23 @@ void TerminalSetup::Leave() {
   WriteAll(fd_, undo, length);
 }
 
+void TerminalSetup::KeepOnCrash(const Display* display, ColourMode mode, char* buffer,
+                                std::size_t size) {
+  gDisplay = display;
+  gMode = mode;
+  gFinalBuffer = buffer;
+  gFinalSize = size;
+}
+
 void TerminalSetup::EmergencyRestore() {
   if (!gArmed) return;
   gArmed = 0;
   WriteAll(gFd, gRestore, gRestoreLength);
   tcsetattr(gFd, TCSANOW, &gFound);
+  // FinalScreen only reads the display and writes the buffer: no locks,
+  // no allocation, so it may run here.
+  if (gDisplay != nullptr && gFinalBuffer != nullptr)
+    WriteAll(gFd, gFinalBuffer, FinalScreen(*gDisplay, gMode, gFinalBuffer, gFinalSize));
 }
 
 }  // namespace console::terminal

@@ -9,6 +9,9 @@
 #include <array>
 #include <cstddef>
 
+#include "console/cell.h"
+#include "terminal/colour.h"
+
 namespace console::terminal {
 
 class TerminalSetup {
@@ -24,6 +27,9 @@ class TerminalSetup {
   // For fatal signal handlers: restores the terminal with one write and
   // one tcsetattr, using only async-signal-safe calls.
   static void EmergencyRestore();
+  // What the emergency restore leaves on the main screen after the
+  // restore: the final screen of `display`, made in `buffer`.
+  static void KeepOnCrash(const Display* display, ColourMode mode, char* buffer, std::size_t size);
 
  private:
   void Push(const char* undo, bool restoresModes);

@@ -1,6 +1,6 @@
 // A small program on the console library for the tmux test: a coloured
 // title, a box, the last key bytes read in hex; 'q' prints a farewell and
-// exits. Writes its process id where TERMDEMO_PID_FILE says.
+// exits; 'A' aborts. Writes its process id where TERMDEMO_PID_FILE says.
 #include <unistd.h>
 
 #include <array>
@@ -44,6 +44,7 @@ void Demo(console::Pc& pc) {
       pc.PrintDollarString(reinterpret_cast<const std::uint8_t*>("bye from termdemo\r\n$"));
       pc.ExitProgram(0);
     }
+    if (key == 'A') std::abort();  // as a failed assertion ends a program
     if (count == static_cast<int>(last.size())) {
       for (std::size_t i = 1; i < last.size(); ++i) last[i - 1] = last[i];
       --count;

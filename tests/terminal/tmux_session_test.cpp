@@ -131,6 +131,8 @@ struct Ending {
   bool farewell;
 };
 
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
 class TmuxEnding : public testing::TestWithParam<Ending> {};
 
 TEST_P(TmuxEnding, LeavesTheTerminalAsFoundWithTheScreenAbovePrompt) {
@@ -171,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Ending{"NormalExit", Ending::Key, "q", 0, 0, true},
                     Ending{"CtrlC", Ending::Key, "C-c", 0, 130, false},
                     Ending{"Sigterm", Ending::Signal, "", SIGTERM, 143, false},
-                    Ending{"Sighup", Ending::Signal, "", SIGHUP, 129, false}),
+                    Ending{"Sighup", Ending::Signal, "", SIGHUP, 129, false},
+                    Ending{"Abort", Ending::Key, "A", 0, 128 + SIGABRT, false}),
     [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace
