@@ -39,10 +39,11 @@ inline constexpr int kWordGap = 3;    // blank columns between words
 using BannerPixels = std::array<std::array<bool, kBannerWidth>, kBannerPixelRows>;
 
 namespace detail {
-constexpr const Glyph* FindGlyph(char letter) {
-  for (const Glyph& g : kBannerGlyphs)
-    if (g.letter == letter) return &g;
-  return nullptr;
+// An index, not a pointer: the sanitizers' null checks are not constant expressions.
+constexpr int FindGlyph(char letter) {
+  for (std::size_t i = 0; i < kBannerGlyphs.size(); ++i)
+    if (kBannerGlyphs[i].letter == letter) return static_cast<int>(i);
+  return -1;
 }
 
 // Returns the width used, or -1 when a letter has no glyph or the text overflows.
@@ -57,14 +58,15 @@ constexpr int LayOutBanner(BannerPixels& pixels) {
     }
     if (!startOfWord) x += kLetterGap;
     startOfWord = false;
-    const Glyph* g = FindGlyph(c);
-    if (g == nullptr) return -1;
-    const int width = static_cast<int>(g->rows[0].size());
+    const int index = FindGlyph(c);
+    if (index < 0) return -1;
+    const Glyph& g = kBannerGlyphs[static_cast<std::size_t>(index)];
+    const int width = static_cast<int>(g.rows[0].size());
     for (int y = 0; y < kBannerPixelRows; ++y) {
-      if (static_cast<int>(g->rows[y].size()) != width) return -1;
+      if (static_cast<int>(g.rows[y].size()) != width) return -1;
       for (int dx = 0; dx < width; ++dx) {
         if (x + dx >= kBannerWidth) return -1;
-        pixels[y][x + dx] = g->rows[y][dx] == '#';
+        pixels[y][x + dx] = g.rows[y][dx] == '#';
       }
     }
     x += width;
