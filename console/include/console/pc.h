@@ -42,7 +42,10 @@ class Pc : private InputSink {
   std::uint8_t ReadKeyNoEcho();
   void PrintDollarString(const std::uint8_t* text);  // 09h
   [[noreturn]] void ExitProgram(int code);            // 4Ch
-  bool KeyAvailable();                                // 0Bh: a key waits (left unread)
+  // 0Bh: a key waits (left unread). A wait point. With the default break
+  // handling on, a pending break or ended input ends the program here too,
+  // so that a loop that waits for a key always ends.
+  bool KeyAvailable();
   void FlushKeyboard();                               // empties the type-ahead buffer
   // Standard output (handle 1): teletype onto the display, or the redirected stream.
   void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count);
