@@ -203,7 +203,8 @@ TEST_P(LabelSteps, HighlightThenDimCoverExactlyTheLabelCells) {
 INSTANTIATE_TEST_SUITE_P(Fields, LabelSteps,
                          ::testing::Values(LabelCase{1, 3, 7}, LabelCase{8, 3, 14}, LabelCase{9, 3, 15},
                                            LabelCase{10, 40, 7}, LabelCase{11, 40, 8}, LabelCase{12, 40, 12},
-                                           LabelCase{15, 40, 15}));
+                                           LabelCase{15, 40, 15}),
+                         [](const auto& info) { return "Field" + std::to_string(info.param.field); });
 
 TEST_F(FormScreenTest, HeadingsHighlightMarkersGreenWordsYellowAndDimToDarkGrey) {
   applyform::FormScreen(window_);

@@ -178,9 +178,8 @@ class TmuxPane {
   std::string directory_;
 };
 
-TEST(ProgramInTerminal, FormTypedInATmuxPane) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  ScratchDirectory dir;
+// The pane runs the program between two records of the terminal's modes.
+void StartFormInPane(TmuxPane& pane) {
   WriteWholeFile("run.sh",
                  "stty -g > stty.before\n"
                  "'" APPLYFORM_BINARY "'\n"
@@ -188,10 +187,16 @@ TEST(ProgramInTerminal, FormTypedInATmuxPane) {
                  "stty -g > stty.after\n"
                  "mv rc.tmp rc\n"
                  "exec sleep 600\n");
-  TmuxPane pane(dir.path());
   ASSERT_TRUE(pane.Start("sh run.sh"));
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Capture().find("Complete O Meter") != std::string::npos; }))
       << pane.Capture();
+}
+
+TEST(ProgramInTerminal, FormTypedInATmuxPane) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory dir;
+  TmuxPane pane(dir.path());
+  ASSERT_NO_FATAL_FAILURE(StartFormInPane(pane));
 
   std::vector<std::string> answers = kAnswers;
   answers[9] = "·■ 40 megs";  // typed as UTF-8, stored as code page 437
@@ -227,6 +232,31 @@ TEST(ProgramInTerminal, FormTypedInATmuxPane) {
   ASSERT_NE(sgr, std::string::npos);
   const std::string colours = coloured.substr(sgr + 2, coloured.find('m', sgr) - sgr - 2);
   EXPECT_TRUE(IsCyanForeground(colours)) << colours;
+}
+
+TEST(ProgramInTerminal, CtrlCInTheFifthQuestionKeepsTheFormAndWholeBlocks) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory dir;
+  TmuxPane pane(dir.path());
+  ASSERT_NO_FATAL_FAILURE(StartFormInPane(pane));
+  for (int i = 0; i < 4; ++i) {
+    pane.Type("abcdefghij");
+    pane.Press("Enter");
+  }
+  pane.Type("par");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Capture().find("par") != std::string::npos; })) << pane.Capture();
+  pane.Press("C-c");
+  ASSERT_TRUE(pane.WaitFor([] { return FileExists("rc"); })) << pane.Capture();
+
+  EXPECT_EQ(ReadWholeFile("rc"), "255\n");
+  std::vector<std::string> answers(4, "abcdefghij");
+  answers.resize(15);
+  EXPECT_EQ(ReadWholeFile(kFile), ExpectedFile(answers).substr(0, 128));
+  EXPECT_EQ(ReadWholeFile("stty.after"), ReadWholeFile("stty.before")) << "the terminal is restored";
+  // The form stays on the terminal with "^C" right after the typed letters.
+  const std::string text = pane.Capture();
+  EXPECT_NE(text.find("Complete O Meter :27%"), std::string::npos) << text;
+  EXPECT_NE(text.find("Baud Rate  \u25A0:par^C"), std::string::npos) << text;
 }
 
 }  // namespace
