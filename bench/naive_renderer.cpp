@@ -1,0 +1,96 @@
+#include "bench/naive_renderer.h"
+
+#include "console/cp437.h"
+
+namespace bench {
+
+void NaiveRenderer::Frame(const ShownFrame& frame, const console::Display& display) {
+  size_ = 0;
+  Append("\x1b[H");  // autowrap carries the pen from row to row
+  for (const ShownCell& cell : frame.cells) {
+    const bool blank = cell.glyph == 0x20;
+    const bool blinkChanges = !penKnown_ || (!blank && cell.blink != pen_.blink);
+    const bool foregroundChanges = !penKnown_ || (!blank && cell.foreground != pen_.foreground);
+    const bool backgroundChanges = !penKnown_ || cell.background != pen_.background;
+    if (blinkChanges || foregroundChanges || backgroundChanges) {
+      Append("\x1b[");
+      bool first = true;
+      auto separate = [&] {
+        if (!first) Append(";");
+        first = false;
+      };
+      if (blinkChanges) {
+        separate();
+        Append(cell.blink ? "5" : "25");
+        pen_.blink = cell.blink;
+      }
+      if (foregroundChanges) {
+        separate();
+        AppendColour(true, cell.foreground);
+        pen_.foreground = cell.foreground;
+      }
+      if (backgroundChanges) {
+        separate();
+        AppendColour(false, cell.background);
+        pen_.background = cell.background;
+      }
+      Append("m");
+      penKnown_ = true;
+    }
+    char utf8[4];
+    Append(std::string_view(utf8, console::Cp437ToUtf8(cell.glyph, utf8)));
+  }
+  const bool visible = !console::CursorHidden(display.cursorShape);
+  if (visible) {
+    Append("\x1b[");
+    AppendNumber(static_cast<unsigned>(display.cursorRow + 1));
+    Append(";");
+    AppendNumber(static_cast<unsigned>(display.cursorColumn + 1));
+    Append("H");
+  }
+  if ((visible ? 1 : 0) != cursorVisible_) {
+    Append(visible ? "\x1b[?25h" : "\x1b[?25l");
+    cursorVisible_ = visible ? 1 : 0;
+  }
+  sink_.Write(buffer_.data(), size_);
+}
+
+void NaiveRenderer::AppendColour(bool foreground, std::uint32_t code) {
+  switch (mode_) {
+    case ColourMode::TrueColour:
+      Append(foreground ? "38;2;" : "48;2;");
+      AppendNumber(code >> 16);
+      Append(";");
+      AppendNumber((code >> 8) & 0xFF);
+      Append(";");
+      AppendNumber(code & 0xFF);
+      return;
+    case ColourMode::Palette256:
+      Append(foreground ? "38;5;" : "48;5;");
+      AppendNumber(code);
+      return;
+    case ColourMode::Ansi16: {
+      const int ansi = console::terminal::PcToAnsi(static_cast<int>(code));
+      const int base = ansi < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
+      AppendNumber(static_cast<unsigned>(base + (ansi & 7)));
+      return;
+    }
+  }
+}
+
+void NaiveRenderer::Append(std::string_view text) {
+  for (char c : text)
+    if (size_ < buffer_.size()) buffer_[size_++] = c;
+}
+
+void NaiveRenderer::AppendNumber(unsigned value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) Append(std::string_view(&digits[--count], 1));
+}
+
+}  // namespace bench

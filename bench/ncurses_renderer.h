@@ -1,0 +1,44 @@
+// ncurses (Debian libncursesw) as a renderer: every frame's cells through
+// mvadd_wch with extended colour pairs, one refresh per frame, the output
+// going into a pipe that is counted. TERM is xterm-256color, which sends
+// palette indices only, so the 24-bit mode gets the nearest palette colour.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/shown_frame.h"
+
+struct screen;
+
+namespace bench {
+
+class NcursesRenderer {
+ public:
+  explicit NcursesRenderer(ColourMode mode);
+  ~NcursesRenderer();
+  NcursesRenderer(const NcursesRenderer&) = delete;
+  NcursesRenderer& operator=(const NcursesRenderer&) = delete;
+
+  bool ok() const { return screen_ != nullptr; }
+
+  // Hands ncurses the whole frame and refreshes; the bytes stay in the pipe
+  // until Drain, so that only ncurses's own work is inside a timed Frame.
+  void Frame(const console::Display& display);
+  std::uint64_t Drain();  // bytes written since the last Drain
+
+ private:
+  int PairFor(int foreground, int background);
+  int TerminalColour(std::uint32_t code) const;
+
+  ColourMode mode_;
+  screen* screen_ = nullptr;
+  int pipeRead_ = -1;
+  void* out_ = nullptr;  // FILE*
+  void* in_ = nullptr;   // FILE*
+  std::vector<int> pairs_;  // (foreground * 256 + background) -> pair, 0: none yet
+  int nextPair_ = 1;
+  int cursorVisible_ = -1;
+};
+
+}  // namespace bench

@@ -1,0 +1,187 @@
+#include "bench/process_probes.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace bench {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr std::string_view kFrameEnd = "\x1b[?2026l";  // the end of a synchronized frame
+
+struct Child {
+  pid_t pid = -1;
+  int master = -1;
+};
+
+Child Spawn(const std::vector<std::string>& argv) {
+  Child child;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  child.pid = forkpty(&child.master, nullptr, nullptr, &size);
+  if (child.pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Reads until `until` appears (or `timeout` passes); returns the bytes.
+std::string ReadUntil(int fd, std::string_view until, std::chrono::milliseconds timeout, bool& found) {
+  std::string got;
+  found = false;
+  const auto end = SteadyClock::now() + timeout;
+  char chunk[4096];
+  while (SteadyClock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
+    if (poll(&p, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    got.append(chunk, static_cast<std::size_t>(n));
+    if (!until.empty() && got.find(until) != std::string::npos) {
+      found = true;
+      break;
+    }
+  }
+  return got;
+}
+
+void Drain(int fd, std::chrono::milliseconds forTime) {
+  bool ignored;
+  ReadUntil(fd, {}, forTime, ignored);
+}
+
+void End(Child& child) {
+  if (child.pid > 0) {
+    kill(child.pid, SIGTERM);
+    Drain(child.master, std::chrono::milliseconds(50));
+    int status = 0;
+    if (waitpid(child.pid, &status, WNOHANG) == 0) {
+      kill(child.pid, SIGKILL);
+      waitpid(child.pid, &status, 0);
+    }
+  }
+  if (child.master >= 0) close(child.master);
+  child = Child{};
+}
+
+// utime + stime in milliseconds, from /proc/<pid>/stat.
+double CpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {  // field 3 is the state
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) {
+      stime = std::stoull(field);
+      break;
+    }
+  }
+  return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double RuntimeMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long ns = 0;
+  if (!(in >> ns)) return -1;
+  return static_cast<double>(ns) / 1e6;
+}
+
+long PeakKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+double MedianOf(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+ProcessFigures ProbeReaderProcess(const std::string& readerPath, int runs) {
+  ProcessFigures f;
+  if (access(readerPath.c_str(), X_OK) != 0) {
+    f.note = readerPath + " not built";
+    return f;
+  }
+  std::vector<double> readerMs, catMs;
+  std::string firstFrame;
+  for (int run = 0; run < runs; ++run) {
+    const auto t0 = SteadyClock::now();
+    Child reader = Spawn({readerPath});
+    bool found = false;
+    std::string got = ReadUntil(reader.master, kFrameEnd, std::chrono::seconds(5), found);
+    const auto t1 = SteadyClock::now();
+    if (!found) {
+      f.note = "the reader sent no complete frame within 5 s";
+      End(reader);
+      return f;
+    }
+    readerMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    if (run == 0) {
+      firstFrame = got.substr(0, got.find(kFrameEnd) + kFrameEnd.size());
+      // The wait for a key: nothing more to draw, no CPU to use.
+      Drain(reader.master, std::chrono::milliseconds(100));
+      const double cpu0 = CpuMs(reader.pid), run0 = RuntimeMs(reader.pid);
+      Drain(reader.master, std::chrono::seconds(2));
+      f.idleCpuMs = CpuMs(reader.pid) - cpu0;
+      f.idleCpuRuntimeMs = RuntimeMs(reader.pid) - run0;
+      f.readerPeakKb = PeakKb(reader.pid);
+    }
+    End(reader);
+  }
+  f.firstFrameBytes = firstFrame.size();
+
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("terminal-bench-frame-" + std::to_string(getpid()))).string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << firstFrame;
+  }
+  for (int run = 0; run < runs; ++run) {
+    const auto t0 = SteadyClock::now();
+    Child cat = Spawn({"/bin/cat", file});
+    bool found = false;
+    ReadUntil(cat.master, kFrameEnd, std::chrono::seconds(5), found);
+    const auto t1 = SteadyClock::now();
+    if (found) catMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    End(cat);
+  }
+  std::remove(file.c_str());
+  f.readerFirstFrameMs = MedianOf(readerMs);
+  f.catFirstFrameMs = MedianOf(catMs);
+  f.ok = !catMs.empty();
+  if (!f.ok) f.note = "cat of the first frame did not finish";
+  return f;
+}
+
+}  // namespace bench

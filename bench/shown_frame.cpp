@@ -1,0 +1,49 @@
+#include "bench/shown_frame.h"
+
+#include "console/cp437.h"
+
+namespace bench {
+
+ShownFrame Show(const console::Display& display, ColourMode mode) {
+  using namespace console::terminal;
+  std::array<std::uint32_t, 16> codes{};
+  for (int n = 0; n < 16; ++n) {
+    const Rgb rgb = DacRgb(display.dac, n);
+    switch (mode) {
+      case ColourMode::TrueColour:
+        codes[n] = (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
+        break;
+      case ColourMode::Palette256: codes[n] = Nearest256(rgb); break;
+      case ColourMode::Ansi16: codes[n] = static_cast<std::uint32_t>(NearestPcColour(rgb)); break;
+    }
+  }
+  ShownFrame frame;
+  for (int i = 0; i < console::kCellCount; ++i) {
+    const console::Cell cell = display.cells[i];
+    const console::Attribute a = cell.attribute;
+    ShownCell& shown = frame.cells[i];
+    shown.glyph = cell.character == 0 ? 0x20 : cell.character;
+    shown.background = codes[display.blinkEnabled ? (a >> 4) & 0x07 : a >> 4];
+    if (shown.glyph != 0x20) {
+      shown.foreground = codes[a & 0x0F];
+      shown.blink = display.blinkEnabled && (a & 0x80) != 0;
+    }
+  }
+  return frame;
+}
+
+int GlyphBytes(std::uint8_t glyph) {
+  char utf8[4];
+  return static_cast<int>(console::Cp437ToUtf8(glyph, utf8));
+}
+
+const char* ModeName(ColourMode mode) {
+  switch (mode) {
+    case ColourMode::TrueColour: return "24bit";
+    case ColourMode::Palette256: return "256";
+    case ColourMode::Ansi16: return "16";
+  }
+  return "?";
+}
+
+}  // namespace bench

@@ -1,0 +1,90 @@
+#include "bench/lower_bound.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using bench::ColourMode;
+using bench::LowerBoundBytes;
+using bench::Show;
+using console::Display;
+
+std::unique_ptr<Display> Blank() {
+  auto display = std::make_unique<Display>();
+  display->dac = console::DefaultDac();
+  return display;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(Display&)> change;
+  std::uint64_t bytes;  // in every colour mode unless noted
+};
+
+const Case kCases[] = {
+    {"nothing", [](Display&) {}, 0},
+    {"one 'A'", [](Display& d) { d.At(0, 0).character = 'A'; }, 1},
+    {"a full block", [](Display& d) { d.At(12, 40).character = 0xDB; }, 3},  // U+2588
+    {"a c-cedilla", [](Display& d) { d.At(24, 79).character = 0x80; }, 2},   // U+00C7
+    {"two cells", [](Display& d) { d.At(1, 1).character = 'x'; d.At(20, 2).character = 0xB0; }, 4},
+    {"00h shows as the blank it replaces", [](Display& d) { d.At(5, 5).character = 0x00; }, 0},
+    {"a blank's foreground cannot be seen", [](Display& d) { d.At(5, 5).attribute = 0x0F; }, 0},
+    {"a blank's new background is a changed blank", [](Display& d) { d.At(5, 5).attribute = 0x17; }, 1},
+    {"the cursor is not a cell", [](Display& d) { d.cursorRow = 10; d.cursorColumn = 10; }, 0},
+};
+
+class LowerBound : public testing::TestWithParam<Case> {};
+
+TEST_P(LowerBound, CountsTheUtf8BytesOfChangedCells) {
+  for (ColourMode mode : {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16}) {
+    auto before = Blank();
+    auto after = Blank();
+    GetParam().change(*after);
+    const auto a = Show(*before, mode), b = Show(*after, mode);
+    EXPECT_EQ(LowerBoundBytes(&a, b), GetParam().bytes) << bench::ModeName(mode);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FramePairs, LowerBound, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST(LowerBoundFirstFrame, CountsEveryCellWhenTheTerminalIsUnknown) {
+  auto display = Blank();
+  display->At(0, 0).character = 0xDB;
+  const auto frame = Show(*display, ColourMode::Palette256);
+  EXPECT_EQ(LowerBoundBytes(nullptr, frame), std::uint64_t{console::kCellCount - 1 + 3});
+}
+
+// A colour change counts only where the mode can show it: a DAC step too
+// small for the 256-colour palette changes nothing there, but does in 24-bit.
+TEST(LowerBoundColours, DependOnWhatTheModeCanShow) {
+  auto before = Blank();
+  before->At(0, 0) = {'A', 0x07};
+  auto after = Blank();
+  after->At(0, 0) = {'A', 0x07};
+  after->dac[7].red -= 1;  // light grey, one DAC step darker in red
+  const auto true0 = Show(*before, ColourMode::TrueColour), true1 = Show(*after, ColourMode::TrueColour);
+  const auto p0 = Show(*before, ColourMode::Palette256), p1 = Show(*after, ColourMode::Palette256);
+  // In 24-bit the 'A' changed; the blanks in 07h show no foreground.
+  EXPECT_EQ(LowerBoundBytes(&true0, true1), 1u);
+  EXPECT_EQ(LowerBoundBytes(&p0, p1), 0u);
+}
+
+TEST(LowerBoundColours, ABackgroundChangeRedrawsEveryCellOfIt) {
+  auto before = Blank();
+  auto after = Blank();
+  after->dac[0] = {0, 0, 20};  // black, which every cell's background is, turns dark blue
+  const auto a = Show(*before, ColourMode::TrueColour), b = Show(*after, ColourMode::TrueColour);
+  EXPECT_EQ(LowerBoundBytes(&a, b), std::uint64_t{console::kCellCount});
+}
+
+}  // namespace
