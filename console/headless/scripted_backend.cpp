@@ -16,6 +16,10 @@ void ScriptedBackend::AddKeys(std::string_view keys) {
 
 void ScriptedBackend::AddBreak() { script_.push_back(Event{Event::Kind::Break, 0}); }
 
+void ScriptedBackend::AddPause(int milliseconds) {
+  script_.push_back(Event{Event::Kind::Pause, 0, milliseconds});
+}
+
 void ScriptedBackend::Present(const Display& display) {
   ++frames_;
   last_ = display;
@@ -30,6 +34,17 @@ bool ScriptedBackend::Deliver(InputSink& sink) {
   std::size_t delivered = 0;
   while (next_ < script_.size() && delivered < kTypeAheadLimit) {
     const Event& event = script_[next_];
+    if (event.kind == Event::Kind::Pause) {
+      if (delivered > 0) break;
+      if (!pausing_) {
+        pausing_ = true;
+        pauseEnd_ = now_ + std::chrono::milliseconds(event.milliseconds);
+      }
+      if (now_ < pauseEnd_) return false;
+      pausing_ = false;
+      ++next_;
+      continue;
+    }
     if (event.kind == Event::Kind::Break) {
       if (delivered > 0) break;
       sink.Break();
@@ -51,6 +66,11 @@ bool ScriptedBackend::Deliver(InputSink& sink) {
 
 void ScriptedBackend::WaitInput(InputSink& sink, TimePoint deadline) {
   if (Deliver(sink)) return;
+  if (pausing_) {
+    now_ = std::max(now_, std::min(deadline, pauseEnd_));
+    if (now_ >= pauseEnd_) Deliver(sink);
+    return;
+  }
   if (deadline == TimePoint::max()) {
     // Nothing can ever come: say so again rather than wait for ever.
     sink.EndOfInput();
@@ -66,8 +86,8 @@ void ScriptedBackend::WriteStandardOutput(const std::uint8_t* bytes, std::size_t
 }
 
 void ScriptedBackend::Finish(const Display& display) {
+  (void)display;  // the last frame shown stays what was presented
   finished_ = true;
-  last_ = display;
 }
 
 ScriptedRun RunScripted(const std::function<void(Pc&)>& program, std::string_view keys,
@@ -86,6 +106,7 @@ ScriptedRun RunScripted(const std::function<void(Pc&)>& program, std::string_vie
   }
   backend.Finish(pc.display());
   run.display = pc.display();
+  run.lastShown = backend.lastPresented();
   run.standardOutput = backend.standardOutput();
   run.frames = backend.frames();
   return run;

@@ -23,6 +23,9 @@ class ScriptedBackend : public Backend {
 
   void AddKeys(std::string_view keys);
   void AddBreak();  // a Ctrl-Break at this point of the script
+  // The rest of the script arrives only after `milliseconds` of virtual time
+  // have passed from the moment the program has read every key before it.
+  void AddPause(int milliseconds);
 
   // Called after each Present with the display, for tools that watch frames.
   std::function<void(const Display&)> onPresent;
@@ -43,8 +46,9 @@ class ScriptedBackend : public Backend {
 
  private:
   struct Event {
-    enum class Kind { Key, Break } kind;
+    enum class Kind { Key, Break, Pause } kind;
     std::uint8_t byte;
+    int milliseconds = 0;
   };
   bool Deliver(InputSink& sink);
   // Keys handed over per delivery, well within the type-ahead buffer.
@@ -58,6 +62,8 @@ class ScriptedBackend : public Backend {
   int frames_ = 0;
   bool finished_ = false;
   bool endSent_ = false;
+  bool pausing_ = false;
+  TimePoint pauseEnd_{};
   std::string stdout_;
   Display last_{};
 };
@@ -68,6 +74,7 @@ struct ScriptedRun {
   bool brokeOff = false;     // ended by a default break
   int exitCode = -1;         // for an ExitProgram
   Display display;           // the emulated display at the end
+  Display lastShown;         // the last frame a user would have seen
   std::string standardOutput;
   int frames = 0;
 };
