@@ -38,7 +38,8 @@ void CountRenders(const Recording& recording) {
         renderer->Frame(d);
         CALLGRIND_TOGGLE_COLLECT;
       }
-      CALLGRIND_DUMP_STATS_AT((prefix + "ours").c_str());
+      const std::string label = prefix + "ours";  // must outlive the request
+      CALLGRIND_DUMP_STATS_AT(label.c_str());
     }
     {
       NcursesRenderer curses(mode);
@@ -49,7 +50,8 @@ void CountRenders(const Recording& recording) {
         CALLGRIND_TOGGLE_COLLECT;
         curses.Drain();
       }
-      CALLGRIND_DUMP_STATS_AT((prefix + "ncurses").c_str());
+      const std::string label = prefix + "ncurses";
+      CALLGRIND_DUMP_STATS_AT(label.c_str());
     }
   }
 }

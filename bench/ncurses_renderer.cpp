@@ -90,13 +90,14 @@ void NcursesRenderer::Frame(const console::Display& display) {
   std::fflush(static_cast<FILE*>(out_));
 }
 
-std::uint64_t NcursesRenderer::Drain() {
+std::uint64_t NcursesRenderer::Drain(console::terminal::ByteSink* tap) {
   std::uint64_t total = 0;
   char chunk[65536];
   for (;;) {
     const ssize_t got = read(pipeRead_, chunk, sizeof chunk);
     if (got <= 0) break;
     total += static_cast<std::uint64_t>(got);
+    if (tap != nullptr) tap->Write(chunk, static_cast<std::size_t>(got));
   }
   return total;
 }

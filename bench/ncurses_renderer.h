@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/shown_frame.h"
+#include "terminal/byte_sink.h"
 
 struct screen;
 
@@ -25,7 +26,8 @@ class NcursesRenderer {
   // Hands ncurses the whole frame and refreshes; the bytes stay in the pipe
   // until Drain, so that only ncurses's own work is inside a timed Frame.
   void Frame(const console::Display& display);
-  std::uint64_t Drain();  // bytes written since the last Drain
+  // Bytes written since the last Drain; `tap` sees them too.
+  std::uint64_t Drain(console::terminal::ByteSink* tap = nullptr);
 
  private:
   int PairFor(int foreground, int background);

@@ -9,6 +9,7 @@
 #include "bench/lower_bound.h"
 #include "bench/naive_renderer.h"
 #include "bench/ncurses_renderer.h"
+#include "bench/sequence_breakdown.h"
 #include "terminal/renderer.h"
 
 namespace bench {
@@ -24,14 +25,23 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, int repeat
   std::vector<ShownFrame> shown;
   shown.reserve(recording.frames.size());
   for (const console::Display& d : recording.frames) shown.push_back(Show(d, mode));
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    f.lowerBoundBytes += LowerBoundBytes(i == 0 ? nullptr : &shown[i - 1], shown[i]);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const ShownFrame* before = i == 0 ? nullptr : &shown[i - 1];
+    f.lowerBoundBytes += LowerBoundBytes(before, shown[i]);
+    f.scrollLowerBoundBytes += LowerBoundWithScrollBytes(before, shown[i]);
+  }
 
   {
     ByteCounter counter;
     auto naive = std::make_unique<NaiveRenderer>(counter, mode);
     for (std::size_t i = 0; i < shown.size(); ++i) naive->Frame(shown[i], recording.frames[i]);
     f.naiveBytes = counter.bytes();
+  }
+  {
+    SequenceBreakdown breakdown;
+    auto renderer = std::make_unique<console::terminal::Renderer>(breakdown, mode);
+    for (const console::Display& d : recording.frames) renderer->Frame(d);
+    f.breakdown = breakdown.Summary();
   }
 
   std::vector<std::int64_t> ours, theirs;
@@ -60,13 +70,17 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, int repeat
       break;
     }
     std::uint64_t bytes = 0;
+    SequenceBreakdown breakdown;
     for (const console::Display& d : recording.frames) {
       const std::int64_t t0 = ThreadCpuNs();
       curses.Frame(d);
       theirs.push_back(ThreadCpuNs() - t0);
-      bytes += curses.Drain();
+      bytes += curses.Drain(repeat == 0 ? &breakdown : nullptr);
     }
-    if (repeat == 0) f.ncursesBytes = bytes;
+    if (repeat == 0) {
+      f.ncursesBytes = bytes;
+      f.ncursesBreakdown = breakdown.Summary();
+    }
   }
   f.cpuNsPerFrame = Median(ours);
   f.ncursesCpuNsPerFrame = Median(theirs);

@@ -17,6 +17,7 @@ struct ModeFigures {
   std::uint64_t ncursesBytes = 0;
   std::uint64_t naiveBytes = 0;
   std::uint64_t lowerBoundBytes = 0;
+  std::uint64_t scrollLowerBoundBytes = 0;  // when the terminal may scroll too
   std::int64_t cpuNsPerFrame = 0;         // median
   std::int64_t ncursesCpuNsPerFrame = 0;  // median
   std::uint64_t rendererAllocations = 0;  // during our renderer's frames
@@ -25,6 +26,7 @@ struct ModeFigures {
   double instructionsPerFrame = -1;         // callgrind; -1: not measured
   double ncursesInstructionsPerFrame = -1;
   bool ncursesOk = true;
+  std::string breakdown, ncursesBreakdown;  // where the bytes go
 };
 
 // `repeats`: how often the CPU timings are taken (the median is over all).

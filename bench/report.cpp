@@ -54,6 +54,11 @@ void PrintTable(std::FILE* out, const Report& r) {
       std::fprintf(out, "– | – | ");
     std::fprintf(out, "%llu |\n", static_cast<unsigned long long>(AllocationsAfterStartup(m)));
   }
+  std::fprintf(out, "\nWhere the bytes go (ours / ncurses):\n\n");
+  for (const ModeFigures& m : r.modes)
+    std::fprintf(out, "- %s %s: ours %s / ncurses %s; lower bound when scrolling is allowed %llu\n",
+                 m.workload.c_str(), ModeName(m.mode), m.breakdown.c_str(), m.ncursesBreakdown.c_str(),
+                 static_cast<unsigned long long>(m.scrollLowerBoundBytes));
   std::fprintf(out, "\n");
   if (!r.instructionsNote.empty()) std::fprintf(out, "Instructions: %s.\n\n", r.instructionsNote.c_str());
   if (r.processMeasured) {
@@ -86,12 +91,13 @@ void PrintJsonLines(std::FILE* out, const Report& r) {
     std::fprintf(out,
                  "{\"workload\":\"%s\",\"mode\":\"%s\",\"frames\":%zu,\"bytes\":%llu,"
                  "\"bytes_per_frame\":%.1f,\"ncurses_bytes\":%llu,\"naive_bytes\":%llu,"
-                 "\"lower_bound_bytes\":%llu,\"ratio_to_ncurses\":%.4f,\"ratio_to_lower_bound\":%.4f,"
+                 "\"lower_bound_bytes\":%llu,\"scroll_lower_bound_bytes\":%llu,\"ratio_to_ncurses\":%.4f,\"ratio_to_lower_bound\":%.4f,"
                  "\"cpu_ns_per_frame\":%lld,\"ncurses_cpu_ns_per_frame\":%lld,",
                  m.workload.c_str(), ModeName(m.mode), m.frames, static_cast<unsigned long long>(m.bytes),
                  PerFrame(static_cast<double>(m.bytes), m.frames),
                  static_cast<unsigned long long>(m.ncursesBytes), static_cast<unsigned long long>(m.naiveBytes),
                  static_cast<unsigned long long>(m.lowerBoundBytes),
+                 static_cast<unsigned long long>(m.scrollLowerBoundBytes),
                  Ratio(static_cast<double>(m.bytes), static_cast<double>(m.ncursesBytes)),
                  Ratio(static_cast<double>(m.bytes), static_cast<double>(m.lowerBoundBytes)),
                  static_cast<long long>(m.cpuNsPerFrame), static_cast<long long>(m.ncursesCpuNsPerFrame));
@@ -102,9 +108,11 @@ void PrintJsonLines(std::FILE* out, const Report& r) {
       std::fprintf(out, "\"instructions_per_frame\":null,\"ncurses_instructions_per_frame\":null,");
     std::fprintf(out,
                  "\"allocations_after_startup\":%llu,\"program_allocations\":%llu,"
+                 "\"program_allocations_in_key_loop\":%llu,"
                  "\"renderer_allocations\":%llu,\"peak_rss_kb\":%ld}\n",
                  static_cast<unsigned long long>(AllocationsAfterStartup(m)),
                  static_cast<unsigned long long>(m.programAllocationsToEnd),
+                 static_cast<unsigned long long>(m.programAllocations),
                  static_cast<unsigned long long>(m.rendererAllocations), r.peakRssKb);
   }
 }
@@ -125,10 +133,16 @@ void PrintGoals(std::FILE* out, const Report& r) {
            Format("%.3f x", instr));
     }
   }
-  std::uint64_t allocations = 0;
-  for (const ModeFigures& m : r.modes) allocations += AllocationsAfterStartup(m);
+  std::uint64_t allocations = 0, inLoops = 0, inRenderer = 0;
+  for (const ModeFigures& m : r.modes) {
+    allocations += AllocationsAfterStartup(m);
+    inLoops += m.programAllocations;
+    inRenderer += m.rendererAllocations;
+  }
   Goal(out, "no heap allocation after start-up", allocations == 0,
-       Format("%.0f allocations over all runs", static_cast<double>(allocations)));
+       Format("%.0f in the programs' key loops and our renderer's frames, ", static_cast<double>(inLoops + inRenderer)) +
+           Format("%.0f at the programs' exits (the one ProgramEnd each run throws, counted in each of its mode rows)",
+                  static_cast<double>(allocations - inLoops - inRenderer)));
   if (r.fadeMeasured) {
     const double off = 100.0 * (r.fade.wallMs / 914.2857 - 1);
     const double core = 100.0 * Ratio(r.fade.cpuMs, r.fade.wallMs);

@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::size_t kFrameCapacity = 4096;
 
-constexpr std::string_view kLeft = "\x00\x4B", kRight = "\x00\x4D", kUp = "\x00\x48",
-                           kDown = "\x00\x50", kPageUp = "\x00\x49";
+using namespace std::string_view_literals;  // the extended keys hold a NUL
+constexpr std::string_view kLeft = "\x00\x4B"sv, kRight = "\x00\x4D"sv, kUp = "\x00\x48"sv,
+                           kDown = "\x00\x50"sv, kPageUp = "\x00\x49"sv;
 constexpr std::string_view kEnter = "\r", kEsc = "\x1B";
 
 void Press(KeyScript& script, std::string_view key, int times = 1) {

@@ -88,3 +88,25 @@ TEST(LowerBoundColours, ABackgroundChangeRedrawsEveryCellOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window of text moved up by one line: without scrolling every moved
+// cell counts; with it, the new bottom line and the scroll's 15 bytes.
+TEST(LowerBoundWithScroll, AMovedWindowCostsItsNewLine) {
+  auto before = Blank();
+  for (int row = 2; row < 20; ++row)
+    for (int column = 0; column < console::kColumns; ++column)
+      before->At(row, column).character = static_cast<std::uint8_t>('a' + (row * 7 + column) % 26);
+  auto after = Blank();
+  after->cells = before->cells;
+  for (int row = 2; row < 19; ++row)
+    for (int column = 0; column < console::kColumns; ++column) after->At(row, column) = before->At(row + 1, column);
+  for (int column = 0; column < console::kColumns; ++column) after->At(19, column).character = 'Z';
+  const auto a = Show(*before, ColourMode::Palette256), b = Show(*after, ColourMode::Palette256);
+  EXPECT_EQ(bench::LowerBoundWithScrollBytes(&a, b), 15u + console::kColumns);
+  EXPECT_GT(LowerBoundBytes(&a, b), 15u * console::kColumns);
+  EXPECT_EQ(bench::LowerBoundWithScrollBytes(&a, a), 0u);
+}
+
+}  // namespace
