@@ -105,7 +105,7 @@ void Pc::EndOfInput() { inputEnded_ = true; }
 void Pc::BreakIfRequested() {
   if (defaultBreak_ && (breakPending_ || InputExhausted())) {
     breakPending_ = false;
-    throw ProgramEnd{ProgramEnd::Kind::Break, 0};
+    End(ProgramEnd{ProgramEnd::Kind::Break, 0});
   }
 }
 
@@ -179,7 +179,12 @@ void Pc::Teletype(std::uint8_t byte) {
   }
 }
 
-[[noreturn]] void Pc::ExitProgram(int code) { throw ProgramEnd{ProgramEnd::Kind::Exit, code & 0xFF}; }
+[[noreturn]] void Pc::ExitProgram(int code) { End(ProgramEnd{ProgramEnd::Kind::Exit, code & 0xFF}); }
+
+[[noreturn]] void Pc::End(const ProgramEnd& end) {
+  if (endHandler_) endHandler_(*this, end);  // does not return
+  throw end;
+}
 
 // --- VGA registers ---
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -18,11 +19,30 @@ std::unique_ptr<Backend> ChooseBackend() {
   return MakeStdinBackend();  // no terminal at all: keys from standard input
 }
 
+std::unique_ptr<Backend>* runningBackend = nullptr;
+
+// Restores the terminal and ends the process where the program ends, with
+// no unwinding: throwing would allocate the exception.
+[[noreturn]] void EndProcess(Pc& pc, const ProgramEnd& end) {
+  (*runningBackend)->Finish(pc.display());
+  runningBackend->reset();
+  if (end.kind == ProgramEnd::Kind::Break) {
+    // Ended by Ctrl-C: end the way a POSIX program ended by it does.
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    std::_Exit(128 + SIGINT);
+  }
+  std::fflush(nullptr);
+  std::_Exit(end.exitCode);
+}
+
 }  // namespace
 
 int RunProgram(ProgramMain program) {
   std::unique_ptr<Backend> backend = ChooseBackend();
+  runningBackend = &backend;
   Pc pc(*backend);  // starts as after a mode set
+  pc.SetEndHandler(EndProcess);
   try {
     program(pc);
   } catch (const ProgramEnd& end) {

@@ -63,6 +63,12 @@ class Pc : private InputSink {
   // (ProgramEnd::Kind::Break). A program that handles breaks itself turns
   // this off and polls BreakPending().
   void SetDefaultBreakHandling(bool enabled) { defaultBreak_ = enabled; }
+
+  // How the program's end is carried out. Without a handler it is thrown as
+  // a ProgramEnd (tests catch it); RunProgram installs one that ends the
+  // process on the spot, so that ending allocates nothing.
+  using EndHandler = void (*)(Pc& pc, const ProgramEnd& end);
+  void SetEndHandler(EndHandler handler) { endHandler_ = handler; }
   // A wait point: presents, then blocks until a key waits, a break is
   // pending or the input has ended. Never throws: for programs that handle
   // breaks themselves.
@@ -89,6 +95,7 @@ class Pc : private InputSink {
   void Teletype(std::uint8_t byte);
   void WaitForKeyOrBreak();
   void BreakIfRequested();
+  [[noreturn]] void End(const ProgramEnd& end);
 
   Backend& backend_;
   Display display_;
@@ -96,6 +103,7 @@ class Pc : private InputSink {
   bool breakPending_ = false;
   bool inputEnded_ = false;
   bool defaultBreak_ = true;
+  EndHandler endHandler_ = nullptr;
   // DAC port state: index and which component (0-2) comes next.
   std::uint8_t dacReadIndex_ = 0, dacReadComponent_ = 0;
   std::uint8_t dacWriteIndex_ = 0, dacWriteComponent_ = 0;
