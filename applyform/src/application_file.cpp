@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "applyform/field_table.h"
 
@@ -18,6 +19,9 @@ ApplicationFile::~ApplicationFile() {
 }
 
 void ApplicationFile::Create() {
+  // A write over the file-size limit must fail with EFBIG (disk full, 101)
+  // instead of the signal ending the program with no failure line.
+  std::signal(SIGXFSZ, SIG_IGN);
   fd_ = ::open(kApplicationFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) error_ = ErrorNumberForErrno(errno);
   used_ = 0;

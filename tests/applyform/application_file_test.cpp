@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -168,7 +167,7 @@ TEST_P(FailureRows, ReportTheErrorAndEndWithItsNumber) {
 
 std::function<bool()> FileSizeLimit(rlim_t bytes) {
   return [bytes] {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then returns short instead of killing
+    // No SIGXFSZ disposition here: the program must keep that signal from ending it.
     rlimit limit{bytes, bytes};
     return setrlimit(RLIMIT_FSIZE, &limit) == 0;
   };
@@ -203,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 200 bytes fit: the second block (inside the sixth answer line) is cut at 72 bytes
         FailureRow{"ShortWrite", nullptr, FileSizeLimit(200), kTenEach, 101, "Runtime error 101 at 0000:01C4.", 1, 13,
                    200},
+        // the limit falls on the first block's end: the second block write takes nothing (EFBIG)
+        FailureRow{"NothingWrittenAtTheLimit", nullptr, FileSizeLimit(128), kTenEach, 101,
+                   "Runtime error 101 at 0000:01C4.", 1, 13, 128},
         // the close writes the last 30 of 670 bytes (5 * 128 + 30); the cursor stands
         // after the dimmed second heading, so the line starts at column 69 and wraps
         FailureRow{"ShortWriteAtClose", nullptr, FileSizeLimit(660), kTenEach, 101,

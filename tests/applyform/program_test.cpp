@@ -1,6 +1,7 @@
 // The built applyform program as a user meets it: fed by a pipe with no
 // terminal at all, and typed into a real tmux pane.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ struct ProgramRun {
 // Runs the program in its own session (so it has no controlling terminal),
 // in the current directory, with `keys` as standard input and the other two
 // streams in files; optionally as an unprivileged user.
-ProgramRun RunHeadless(const std::string& keys, bool unprivileged = false) {
+ProgramRun RunHeadless(const std::string& keys, bool unprivileged = false, rlim_t fileSizeLimit = RLIM_INFINITY) {
   WriteWholeFile("keys.in", keys);
   const pid_t child = fork();
   if (child == 0) {
@@ -43,6 +44,8 @@ ProgramRun RunHeadless(const std::string& keys, bool unprivileged = false) {
     dup2(out, 1);
     dup2(err, 2);
     if (unprivileged && !BecomeUnprivileged()) _exit(121);
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    if (fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
     execl(APPLYFORM_BINARY, "applyform", static_cast<char*>(nullptr));
     _exit(122);
   }
@@ -95,6 +98,16 @@ TEST(ProgramWithoutTerminal, NoSpaceFailsWithDiskFull) {
   const ProgramRun run = RunHeadless(TypeAnswers(kAnswers) + "x");
   EXPECT_EQ(run.exitCode, 101);
   EXPECT_EQ(run.standardOutput, "Runtime error 101 at 0000:01C4.\n");
+}
+
+// As under "ulimit -f": the limit ends the file at the first block, so the
+// second block write takes nothing.
+TEST(ProgramWithoutTerminal, FileSizeLimitIsDiskFullNotASignal) {
+  ScratchDirectory dir;
+  const ProgramRun run = RunHeadless(TypeAnswers(kAnswers) + "x", false, 128);
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.standardOutput, "Runtime error 101 at 0000:01C4.\n");
+  EXPECT_EQ(ReadWholeFile(kFile), ExpectedFile(kAnswers).substr(0, 128));
 }
 
 // --- a real terminal ---
