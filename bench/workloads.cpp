@@ -27,12 +27,20 @@ void Press(KeyScript& script, std::string_view key, int times = 1) {
   for (int i = 0; i < times; ++i) AddTyped(script, key);
 }
 
+// A real run ends the process where the program ends (allocating nothing);
+// here the harness unwinds instead, and that exception is its own cost.
+[[noreturn]] void StopCountingAndUnwind(console::Pc&, const console::ProgramEnd& end) {
+  SetAllocationCounting(false);
+  throw end;
+}
+
 Recording Record(const char* name, KeyScript script, const std::function<void(console::Pc&)>& program) {
   Recording out;
   out.workload = name;
   out.keys = script.size();
   auto backend = std::make_unique<RecordingBackend>(std::move(script), kFrameCapacity);
   auto pc = std::make_unique<console::Pc>(*backend);
+  pc->SetEndHandler(StopCountingAndUnwind);
   const std::uint64_t before = AllocationCount();
   try {
     program(*pc);
