@@ -135,6 +135,9 @@ const BrokenCase kCases[] = {
     // The manifest.
     {"title too short", "manifest.txt", Edit::Replace, "Fixture Trivia!", "Fixture Trivia",
      "manifest.txt:54: entry 7's title must be 15 characters"},
+    // As long as the title the table asks for, but shifted off the opening quote.
+    {"title with a leading blank", "manifest.txt", Edit::Replace, "\"Fixture Trivia!\"", "\" Fixture Trivia\"",
+     "manifest.txt:54: entry 7's title must be left-aligned"},
     {"credit without its lines", "manifest.txt", Edit::Replace, "── Five", "Five",
      "manifest.txt:15: credit 5: must begin with two"},
     {"credit without a group tag", "manifest.txt", Edit::Replace, "── Six [FIX]", "── Six",
@@ -145,6 +148,8 @@ const BrokenCase kCases[] = {
      "manifest.txt:19: credit 7: longer than 30 characters"},
     {"farewell line too short", "manifest.txt", Edit::Replace, "Fixture!!", "Fixture!",
      "manifest.txt:4: a farewell line must be 42 characters, this one has 41"},
+    {"a dollar in the farewell", "manifest.txt", Edit::Replace, "Fixture!!", "Fixture!$",
+     "manifest.txt:4: a farewell line must not hold '$'"},
     {"farewell without the magazine", "manifest.txt", Edit::Replace, "ZINTRA ...", "Zintra ...",
      "manifest.txt:4: the first farewell line must begin with \"ZINTRA ... \""},
     {"farewell credits someone else", "manifest.txt", Edit::Replace, "by Coder Fixture", "by Coder Fixtura",

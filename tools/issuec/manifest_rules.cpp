@@ -40,6 +40,10 @@ std::array<std::uint8_t, 97> FarewellMessage(const Manifest& manifest, const std
     if (line->text.size() != kFarewellLineWidth)
       diagnostics.Add(file, line->line, "a farewell line must be 42 characters, this one has " +
                                             std::to_string(line->text.size()));
+  // PrintDollarString stops at the first '$': one inside a line would cut the message short.
+  for (const ManifestValue* line : {&first, &second})
+    if (line->text.find('$') != std::string::npos)
+      diagnostics.Add(file, line->line, "a farewell line must not hold '$', which would end the message");
   if (!StartsWith(first.text, "ZINTRA ... "))
     diagnostics.Add(file, first.line, "the first farewell line must begin with \"ZINTRA ... \"");
   std::string_view coder = Handle(manifest.credits[1].text);
@@ -93,6 +97,10 @@ std::string Title(const Manifest& manifest, int entry, const std::string& file,
   const layout::EntryRow& row = layout::kEntryTable[entry - 1];
   std::string_view text = value.text;
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  // The footer's opening quote stands just before the title's first character.
+  if (!text.empty() && text.front() == ' ')
+    diagnostics.Add(file, value.line,
+                    "entry " + std::to_string(entry) + "'s title must be left-aligned, without leading blanks");
   if (static_cast<int>(text.size()) != row.titleLength)
     diagnostics.Add(file, value.line,
                     "entry " + std::to_string(entry) + "'s title must be " +
