@@ -179,17 +179,22 @@ TEST(FormFlow, LongAnswerEchoesOnwardAndOnlyFortyReachTheFile) {
 
 TEST(FormFlow, KeysTypedDuringTheOpeningFadeBeginTheFirstAnswer) {
   ScratchDirectory dir;
-  // The scripted keys reach the keyboard buffer during the fade's retrace
-  // waits, before the form is drawn; a flush there would lose "Early".
+  // Nothing waits at the start; the keys come while the palette is half
+  // dark, before the form is drawn. A flush at the mode reset would lose "Early".
   std::vector<std::string> answers(15, "");
   answers[0] = "Early";
-  bool typeAheadDuringFade = false;
-  FormScript script{TypeAnswers(answers) + "x"};
-  script.onFrame = [&](FormTestBackend&, const console::Display& d) {
-    if (d.dac[7].red > 0 && d.dac[7].red < 42) typeAheadDuringFade = true;
+  bool typedDuringFade = false;
+  FormScript script;
+  script.inputStaysOpen = true;
+  script.onFrame = [&](FormTestBackend& backend, const console::Display& d) {
+    if (!typedDuringFade && d.dac[7].red > 0 && d.dac[7].red < 30) {
+      EXPECT_EQ(RowText(d, 17, 6, 18), std::string(18, ' ')) << "the form is not drawn yet";
+      backend.AddKeys(TypeAnswers(answers) + "x");
+      typedDuringFade = true;
+    }
   };
   const FormOutcome run = RunFormScripted(script);
-  EXPECT_TRUE(typeAheadDuringFade);
+  EXPECT_TRUE(typedDuringFade);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadWholeFile("WEXLNET.APP"), ExpectedFile(answers));
 }

@@ -72,9 +72,11 @@ TEST_F(EffectsTest, FadeShowsOneStepPerFrameThenResetsTheMode) {
   }
   ASSERT_GE(stepsSeen.size(), 64u);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(stepsSeen[static_cast<std::size_t>(i)], i) << "frame step " << i;
-  // 64 retraces of a 70 Hz display: about 0.9 s.
+  // 64 retraces of a 70 Hz display, one pass each: about 0.914 s on the
+  // virtual clock, not a frame more (a pass that waited two retraces would double it).
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(backend_.Now() - backend_.start());
   EXPECT_GE(elapsed.count(), 63 * 1000 / 70);
+  EXPECT_LE(elapsed.count(), 64 * 1000 / 70 + 1);
 
   EXPECT_EQ(dac(), console::DefaultDac());
   EXPECT_EQ(RowText(pc_.display(), 1, 1, 7), "       ");
