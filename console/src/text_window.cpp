@@ -11,8 +11,11 @@ constexpr std::uint8_t kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kCtrlS = 19, kEscape 
 }  // namespace
 
 TextWindow::TextWindow(Pc& pc) : pc_(pc) {
-  // A terminal cannot tell the attribute under its cursor: the PC's default.
-  startup_ = current_ = 0x07;
+  // The emulated PC starts after a mode set, so on a terminal (which cannot
+  // tell the attribute under its own cursor) this is the PC's 07h.
+  const Display& display = pc_.display();
+  startup_ = current_ =
+      static_cast<Attribute>(display.At(display.cursorRow, display.cursorColumn).attribute & 0x7F);
   pc_.SetDefaultBreakHandling(false);
 }
 

@@ -27,6 +27,19 @@ TEST(TextWindow, StartsInLightGreyOnBlack) {
   EXPECT_EQ(w.window.CurrentAttribute(), 0x07);
 }
 
+TEST(TextWindow, StartupAttributeIsTheOneUnderTheCursorWithoutBlink) {
+  Machine m;
+  m.pc.SetCursorPosition(6, 30);
+  m.Write(6, 29, "a", 0x07);
+  m.Write(6, 30, "b", 0x9E);  // blinking yellow on blue, under the cursor
+  TextWindow window(m.pc);
+  EXPECT_EQ(window.StartupAttribute(), 0x1E);
+  EXPECT_EQ(window.CurrentAttribute(), 0x1E);
+  window.SetCurrentAttribute(0x70);
+  window.ResetTextMode();
+  EXPECT_EQ(window.CurrentAttribute(), 0x1E) << "a mode reset goes back to the startup attribute";
+}
+
 struct ColourCase {
   console::Attribute before;
   bool foreground;

@@ -15,9 +15,9 @@ class TextWindow {
  public:
   static constexpr int kLineCapacity = 126;  // characters; CR LF complete the 128 bytes
 
-  // Starts the layer: takes the startup attribute (07h: a terminal cannot
-  // tell the attribute under its cursor), turns off the default break
-  // handling and installs its own.
+  // Starts the layer: takes the startup attribute (the attribute under the
+  // emulated cursor, blink cleared: 07h after the mode set a program starts
+  // with), turns off the default break handling and installs its own.
   explicit TextWindow(Pc& pc);
 
   Attribute CurrentAttribute() const { return current_; }
