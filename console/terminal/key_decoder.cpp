@@ -149,19 +149,11 @@ void KeyDecoder::Byte(std::uint8_t byte, KeyEvents& out) {
 }
 
 void KeyDecoder::Ground(std::uint8_t byte, KeyEvents& out) {
-  bool afterCr = afterCr_;
-  afterCr_ = false;
+  // Enter sends CR; LF is Ctrl-J (or Ctrl-Enter), 0Ah on the PC as well.
   switch (byte) {
     case 0x03: out.Break(); return;
     case 0x1A: out.Suspend(); return;
     case kEsc: state_ = State::Escape; return;
-    case 0x0D:
-      afterCr_ = true;
-      out.Byte(0x0D);
-      return;
-    case 0x0A:
-      if (!afterCr) out.Byte(0x0D);
-      return;
     case 0x7F:
     case 0x08: out.Byte(0x08); return;
     case 0x00:  // Ctrl-Space / Ctrl-@: the PC gives 0, 03h

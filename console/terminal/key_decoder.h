@@ -61,7 +61,6 @@ class KeyDecoder {
   void ResetSequence();
 
   State state_ = State::Ground;
-  bool afterCr_ = false;  // CR LF is one Enter
   TimePoint lastByte_{};
   // Numeric parameters of the sequence being read (the first two matter).
   std::array<int, 4> params_{};

@@ -46,9 +46,9 @@ const Case kCases[] = {
     {"a"sv, "a"},
     {"Az~"sv, "Az~"},
     {"\r"sv, "{0D}"},
-    {"\n"sv, "{0D}"},
-    {"\r\n"sv, "{0D}"},
-    {"\n\n"sv, "{0D}{0D}"},
+    {"\n"sv, "{0A}"},  // Ctrl-J is not Enter, as on the PC
+    {"\r\n"sv, "{0D}{0A}"},
+    {"\n\n"sv, "{0A}{0A}"},
     {"\r\r"sv, "{0D}{0D}"},
     {"\x7f"sv, "{08}"},
     {"\x08"sv, "{08}"},
