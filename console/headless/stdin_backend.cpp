@@ -9,12 +9,11 @@
 #include <climits>
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "headless/stdin_keys.h"
+#include "terminal/screen_text.h"
 
 namespace console {
 namespace {
-
-constexpr std::uint8_t kCtrlC = 0x03;
 
 class StdinBackend final : public Backend {
  public:
@@ -41,23 +40,16 @@ class StdinBackend final : public Backend {
 
   bool StandardOutputIsScreen() const override { return false; }
 
-  // Code page 437 glyphs as UTF-8; DOS line ends become "\n".
+  // Code page 437 glyphs as UTF-8, DOS line ends as "\n": the same text as
+  // a redirected standard output beside a terminal.
   void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
-    std::array<char, 768> text;
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (used + 3 > text.size()) {
-        WriteAll(text.data(), used);
-        used = 0;
-      }
-      if (bytes[i] == '\r') continue;
-      if (bytes[i] == '\n') {
-        text[used++] = '\n';
-      } else {
-        used += Cp437ToUtf8(bytes[i], text.data() + used);
-      }
+    std::array<char, 3 * 256> text;
+    while (count > 0) {
+      const std::size_t chunk = count < 256 ? count : 256;
+      WriteAll(text.data(), terminal::StandardOutputText(bytes, chunk, text.data()));
+      bytes += chunk;
+      count -= chunk;
     }
-    WriteAll(text.data(), used);
   }
 
   void Finish(const Display&) override {}
@@ -92,13 +84,7 @@ class StdinBackend final : public Backend {
       sink.EndOfInput();
       return;
     }
-    for (ssize_t i = 0; i < got; ++i) {
-      if (bytes[static_cast<std::size_t>(i)] == kCtrlC) {
-        sink.Break();
-      } else {
-        sink.Key(bytes[static_cast<std::size_t>(i)]);
-      }
-    }
+    keys_.Feed(bytes.data(), static_cast<std::size_t>(got), sink);
   }
 
   static void WriteAll(const char* data, std::size_t size) {
@@ -111,6 +97,7 @@ class StdinBackend final : public Backend {
     }
   }
 
+  StdinKeys keys_;
   bool ended_ = false;
 };
 

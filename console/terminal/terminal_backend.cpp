@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "headless/stdin_keys.h"
 #include "terminal/byte_sink.h"
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
@@ -181,10 +182,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
       const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
       if (got > 0) {
         // Already DOS bytes; 03h is Ctrl-Break, as without a terminal.
-        for (ssize_t i = 0; i < got; ++i) {
-          if (bytes[i] == 0x03) sink.Break();
-          else sink.Key(bytes[i]);
-        }
+        stdinKeys_.Feed(bytes, static_cast<std::size_t>(got), sink);
         delivered_ = true;
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         stdinEnded_ = true;
@@ -289,6 +287,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   std::unique_ptr<Display> last_;
   std::unique_ptr<std::array<char, kFinalScreenSize>> finalText_;
   KeyDecoder decoder_;
+  StdinKeys stdinKeys_;
   TerminalSetup setup_;
   SignalRelay signals_;
   InputSink* inputSink_ = nullptr;

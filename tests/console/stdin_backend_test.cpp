@@ -10,6 +10,7 @@
 
 #include "console/pc.h"
 #include "headless/stdin_backend.h"
+#include "headless/stdin_keys.h"
 
 namespace console_test {
 namespace {
@@ -95,12 +96,45 @@ TEST(StdinBackend, StandardOutputIsUtf8WithNewlineLineEnds) {
   std::string written;
   {
     PipedDescriptor output(STDOUT_FILENO);
-    pc.PrintDollarString(reinterpret_cast<const std::uint8_t*>("Bye \xDB\xB0\x01!\r\nnext\r\n$gone"));
+    pc.PrintDollarString(reinterpret_cast<const std::uint8_t*>("Bye \xDB\xB0\x01!\r\nnext\tcol\r\n$gone"));
     output.Restore();
     written = output.ReceiveAll();
   }
-  EXPECT_EQ(written, "Bye \u2588\u2591\u263A!\nnext\n");
+  EXPECT_EQ(written, "Bye \u2588\u2591\u263A!\nnext\tcol\n") << "as beside a terminal: Tab stays Tab";
   for (const console::Cell& cell : pc.display().cells) ASSERT_EQ(cell, (console::Cell{' ', 0x07}));
+}
+
+// Records keys as their bytes and a break as "{BRK}".
+class KeyRecorder : public console::InputSink {
+ public:
+  void Key(std::uint8_t dosByte) override { text.push_back(static_cast<char>(dosByte)); }
+  void Break() override { text += "{BRK}"; }
+  void EndOfInput() override { text += "{END}"; }
+  std::string text;
+};
+
+struct StdinKeysCase {
+  const char* name;
+  std::vector<std::string> reads;  // what each read() of standard input gave
+  std::string keys;
+};
+
+TEST(StdinKeys, CtrlCIsABreakButNotAsTheScanCodeAfterAZero) {
+  using namespace std::string_literals;
+  const StdinKeysCase cases[] = {
+      {"CtrlC", {"a\x03z"s}, "a{BRK}z"},
+      {"CtrlAtIsZeroThenScanCode3", {"\0\x03\x03"s}, "\0\x03{BRK}"s},
+      {"SplitAfterTheZero", {"\0"s, "\x03"s, "\x03"s}, "\0\x03{BRK}"s},
+      {"TwoZerosAreOneKey", {"\0\0\x03"s}, "\0\0{BRK}"s},
+      {"ExtendedKeyThenCtrlC", {"\0\x50\x03"s}, "\0\x50{BRK}"s},
+  };
+  for (const StdinKeysCase& c : cases) {
+    console::StdinKeys keys;
+    KeyRecorder recorder;
+    for (const std::string& read : c.reads)
+      keys.Feed(reinterpret_cast<const std::uint8_t*>(read.data()), read.size(), recorder);
+    EXPECT_EQ(recorder.text, c.keys) << c.name;
+  }
 }
 
 }  // namespace
