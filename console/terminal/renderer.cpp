@@ -5,7 +5,7 @@
 namespace console::terminal {
 namespace {
 
-constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kBlank = kBlankGlyph;
 
 int Digits(int value) {
   int digits = 1;
@@ -48,6 +48,7 @@ void Renderer::Frame(const Display& display) {
   size_ = 0;
   Append("\x1b[?2026h");
   const std::size_t bodyStart = size_;
+  const bool redraw = fullRedraw_;
   if (fullRedraw_) {
     // Reset the pen and clear what lies outside the 80x25 screen too.
     Append("\x1b[0m\x1b[H\x1b[2J");
@@ -57,6 +58,7 @@ void Renderer::Frame(const Display& display) {
     fullRedraw_ = false;
   }
   Want(display);
+  if (!redraw) ScrollMovedRows();
   DrawCells();
   PlaceCursor(display);
   if (size_ == bodyStart) return;
@@ -82,6 +84,24 @@ void Renderer::Want(const Display& display) {
       shown.blink = display.blinkEnabled && (attribute & 0x80) != 0;
     }
   }
+}
+
+void Renderer::ScrollMovedRows() {
+  const VerticalShift shift = FindVerticalShift(sent_, wanted_);
+  if (!shift) return;
+  // The lines that come in take the current background (xterm's BCE).
+  SetPen(BlankCell(shift.background));
+  Append("\x1b[");
+  AppendNumber(shift.top + 1);
+  Append(";");
+  AppendNumber(shift.bottom + 1);
+  Append("r\x1b[");
+  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
+  if (count > 1) AppendNumber(count);
+  Append(shift.lines > 0 ? "S" : "T");
+  Append("\x1b[r");  // the whole screen again; this homes the cursor
+  row_ = column_ = 0;
+  ApplyVerticalShift(sent_, shift);
 }
 
 void Renderer::DrawCells() {

@@ -1,6 +1,6 @@
 // Shows the emulated display on a terminal: each frame sends only the
 // cells that changed since the last one, with as few cursor-motion and
-// colour sequences as it can, wrapped in synchronized output and handed to
+// colour sequences as it can (and a scroll region where rows moved), wrapped in synchronized output and handed to
 // the sink in one piece. The 80x25 screen sits at the terminal's top-left
 // corner. No allocation per frame.
 #pragma once
@@ -13,6 +13,8 @@
 #include "console/cell.h"
 #include "terminal/byte_sink.h"
 #include "terminal/colour.h"
+#include "terminal/scroll_detect.h"
+#include "terminal/shown_cell.h"
 
 namespace console::terminal {
 
@@ -34,17 +36,11 @@ class Renderer {
   static constexpr std::size_t kBufferSize = kCellCount * 64 + 256;
 
  private:
-  // One cell as the terminal shows it. Colours are codes of the colour
-  // mode (RGB, palette index or PC colour); blanks keep no foreground.
-  struct Shown {
-    std::uint32_t foreground, background;
-    std::uint8_t glyph;
-    bool blink;
-    friend constexpr bool operator==(const Shown&, const Shown&) = default;
-  };
+  using Shown = ShownCell;
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
 
   void Want(const Display& display);
+  void ScrollMovedRows();
   void DrawCells();
   void DrawRun(int index, int end);
   void PlaceCursor(const Display& display);
@@ -67,8 +63,8 @@ class Renderer {
   ByteSink& sink_;
   ColourMode mode_;
   bool fullRedraw_ = true;
-  std::array<Shown, kCellCount> sent_{};
-  std::array<Shown, kCellCount> wanted_{};
+  ShownScreen sent_{};
+  ShownScreen wanted_{};
   // What the terminal is known to be in (-1 / kUnknown: not known).
   int row_ = -1, column_ = -1;
   std::uint32_t penForeground_ = kUnknown, penBackground_ = kUnknown;
