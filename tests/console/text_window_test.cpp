@@ -107,6 +107,24 @@ TEST(TextWindow, ControlBytesMoveTheCursor) {
   EXPECT_EQ(w.display().At(4, 0).character, 0x01) << "other control bytes are glyphs";
 }
 
+class BeepCounter : public console::ScriptedBackend {
+ public:
+  void Beep() override { ++beeps; }
+  int beeps = 0;
+};
+
+TEST(TextWindow, Byte7BeepsAndLeavesTheScreenAndCursorAlone) {
+  BeepCounter backend;
+  console::Pc pc(backend);
+  TextWindow window(pc);
+  window.PlaceCursor(5, 2);
+  window.ShowText("a\x07" "b");
+  window.ShowChar(7);
+  EXPECT_EQ(backend.beeps, 2);
+  EXPECT_EQ(RowText(pc.display(), 1, 4, 3), "ab ");
+  EXPECT_EQ(window.CursorColumn(), 7);
+}
+
 TEST(TextWindow, LineFeedBelowRow25ScrollsWithTheNewRowInTheCurrentAttribute) {
   Window w;
   w.FillRowsWithLetters();
