@@ -235,6 +235,26 @@ class Changes {
     }
   }
 
+  // A band of whole rows moved up or down, as a text window scrolls; the
+  // rows that come in are blanks in one attribute or new text.
+  void Scroll(Display& display) {
+    const int top = Pick(0, kRows - 2), bottom = Pick(top + 1, kRows - 1);
+    const int count = Pick(1, std::min(bottom - top, Pick(0, 3) == 0 ? kRows - 1 : 3));
+    const int lines = Pick(0, 1) ? count : -count;
+    const Display before = display;
+    const bool blanks = Pick(0, 1) == 0;
+    const auto attribute = static_cast<Attribute>(Pick(0, 255));
+    for (int row = top; row <= bottom; ++row) {
+      const int from = row + lines;
+      for (int column = 0; column < kColumns; ++column) {
+        Cell& cell = display.At(row, column);
+        if (from >= top && from <= bottom) cell = before.At(from, column);
+        else if (blanks) cell = {0x20, attribute};
+        else cell = {static_cast<std::uint8_t>(Pick(0, 255)), static_cast<Attribute>(Pick(0, 255))};
+      }
+    }
+  }
+
  private:
   std::mt19937 random_;
 };
@@ -256,6 +276,27 @@ TEST_P(RendererInEmulator, ShowsRandomScreensAndChangesCellForCell) {
       ASSERT_EQ(CompareScreen(emulator, display, GetParam()), 0) << "seed " << seed << " step " << step;
       CompareCursor(emulator, display);
     }
+  }
+}
+
+TEST_P(RendererInEmulator, ShowsScrolledBandsCellForCell) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    Emulator emulator;
+    Renderer renderer(emulator, GetParam());
+    Changes changes(seed + 100);
+    Display display = FreshDisplay();
+    changes.RandomScreen(display);
+    renderer.Frame(display);
+    int scrolledFrames = 0;
+    for (int step = 0; step < 40; ++step) {
+      changes.Scroll(display);
+      if (changes.Pick(0, 2) == 0) changes.Apply(display);  // and some cells change too
+      renderer.Frame(display);
+      if (emulator.last.find("r\x1b[") != std::string::npos) ++scrolledFrames;
+      ASSERT_EQ(CompareScreen(emulator, display, GetParam()), 0) << "seed " << seed << " step " << step;
+      CompareCursor(emulator, display);
+    }
+    EXPECT_GT(scrolledFrames, 20) << "seed " << seed;  // the scroll path itself was under test
   }
 }
 
@@ -361,6 +402,37 @@ TEST_F(RendererBytes, ABlankRowIsErasedNotWritten) {
     for (int c = 0; c < 80; ++c) d.At(7, c) = {' ', 0x1F};
   });
   EXPECT_EQ(body, "\x1b[8H\x1b[80X");
+}
+
+// Rows 2-21 of distinct text, white on blue.
+void FillWithLines(Display& display) {
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      display.At(row, column) = {static_cast<std::uint8_t>(row >= 2 && row <= 21 ? 'a' + (row + column) % 26 : ' '),
+                                 0x1F};
+}
+
+void MoveRows(Display& display, int top, int bottom, int lines, Cell incoming) {
+  const Display before = display;
+  for (int row = top; row <= bottom; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      display.At(row, column) = row + lines >= top && row + lines <= bottom
+                                    ? before.At(row + lines, column) : incoming;
+}
+
+TEST_F(RendererBytes, AWindowScrolledUpByALineIsScrolledNotRedrawn) {
+  display.cursorShape = 0x2000;
+  FillWithLines(display);
+  std::string body = FrameAfter([](Display& d) { MoveRows(d, 4, 20, 1, {' ', 0x1F}); });
+  // The pen is blue already; the line that comes in is the blue blank wanted.
+  EXPECT_EQ(body, "[5;21r[S[r");
+}
+
+TEST_F(RendererBytes, LinesThatComeInTakeTheirBackgroundFirst) {
+  display.cursorShape = 0x2000;
+  FillWithLines(display);
+  std::string body = FrameAfter([](Display& d) { MoveRows(d, 2, 9, -2, {' ', 0x20}); });
+  EXPECT_EQ(body, "[48;2;0;170;0m[3;10r[2T[r");
 }
 
 TEST_F(RendererBytes, TheCursorGoesLastWithItsShape) {

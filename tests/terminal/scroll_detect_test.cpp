@@ -1,0 +1,168 @@
+// The vertical-shift detector on screens built row by row: which band and
+// distance it finds, and what applying a shift leaves on the screen.
+#include "terminal/scroll_detect.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+#include <string>
+
+namespace console::terminal {
+namespace {
+
+// A row of a screen: text line `id` (each id its own characters, grey on
+// a background, by default blue), or blanks in a background.
+struct RowSpec {
+  int id;
+  std::uint32_t background = 1;
+  int length = 60;
+};
+RowSpec Text(int id, int length = 60, std::uint32_t background = 1) { return {id, background, length}; }
+RowSpec Blank(std::uint32_t background) { return {-1, background, 0}; }
+
+void FillRow(ShownScreen& screen, int row, RowSpec spec) {
+  for (int column = 0; column < kColumns; ++column) {
+    ShownCell& cell = screen[row * kColumns + column];
+    cell = BlankCell(spec.background);
+    if (spec.id < 0 || column < 2 || column >= 2 + spec.length) continue;
+    // The id in the first two letters keeps every line unlike every other.
+    const int glyph = column == 2   ? 'A' + spec.id / 26 % 26
+                      : column == 3 ? 'a' + spec.id % 26
+                                    : '!' + (spec.id * 7 + column * 13) % 90;
+    cell = {7, spec.background, static_cast<std::uint8_t>(glyph), false};
+  }
+}
+
+// Rows 0-24 as text lines 0-24, then `changes` as {row, spec} pairs.
+using RowChange = std::pair<int, RowSpec>;
+ShownScreen Screen(std::initializer_list<RowChange> changes = {}) {
+  ShownScreen screen{};
+  for (int row = 0; row < kRows; ++row) FillRow(screen, row, Text(row));
+  for (const auto& [row, spec] : changes) FillRow(screen, row, spec);
+  return screen;
+}
+
+// Rows [top, bottom] of the standard screen moved by `lines` (up when
+// positive), the rows that come in as `incoming`.
+ShownScreen Moved(int top, int bottom, int lines, RowSpec incoming) {
+  ShownScreen screen = Screen();
+  for (int row = top; row <= bottom; ++row) {
+    const int from = row + lines;
+    FillRow(screen, row, from >= top && from <= bottom ? Text(from) : incoming);
+  }
+  return screen;
+}
+
+struct DetectCase {
+  const char* name;
+  ShownScreen shown, wanted;
+  int top, bottom, lines;  // lines 0: no shift expected
+  std::uint32_t background = 0;
+};
+
+class FindsTheShift : public testing::TestWithParam<DetectCase> {};
+
+TEST_P(FindsTheShift, BandDistanceAndBackground) {
+  const DetectCase& c = GetParam();
+  const VerticalShift shift = FindVerticalShift(c.shown, c.wanted);
+  EXPECT_EQ(shift.lines, c.lines);
+  if (c.lines == 0) return;
+  EXPECT_EQ(shift.top, c.top);
+  EXPECT_EQ(shift.bottom, c.bottom);
+  EXPECT_EQ(shift.background, c.background);
+  EXPECT_GT(shift.savedBytes, kShiftOverheadBytes);
+}
+
+ShownScreen WithHighlight(ShownScreen screen, int row) {
+  for (int column = 10; column < 30; ++column) screen[row * kColumns + column].background = 4;
+  return screen;
+}
+
+ShownScreen ShortLines() {
+  ShownScreen screen{};
+  for (int row = 0; row < kRows; ++row) FillRow(screen, row, Blank(0));
+  for (int row = 10; row <= 12; ++row) FillRow(screen, row, Text(row, 4, 0));
+  return screen;
+}
+ShownScreen ShortLinesMovedUp() {
+  ShownScreen screen = ShortLines();
+  FillRow(screen, 10, Text(11, 4, 0));
+  FillRow(screen, 11, Text(12, 4, 0));
+  FillRow(screen, 12, Blank(0));
+  return screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindsTheShift,
+    testing::Values(
+        DetectCase{"NothingChanged", Screen(), Screen(), 0, 0, 0},
+        DetectCase{"WindowUpOneLine", Screen(), Moved(4, 20, 1, Text(100)), 4, 20, 1, 1},
+        DetectCase{"WindowDownOneLine", Screen(), Moved(4, 20, -1, Text(101)), 4, 20, -1, 1},
+        DetectCase{"WindowUpThreeBlankLinesComeIn", Screen(), Moved(4, 20, 3, Blank(2)), 4, 20, 3, 2},
+        DetectCase{"WindowDownFiveLines", Screen(), Moved(3, 22, -5, Blank(6)), 3, 22, -5, 6},
+        DetectCase{"WholeScreenUp", Screen(), Moved(0, 24, 1, Text(102)), 0, 24, 1, 1},
+        DetectCase{"TheFarthestShift", Screen(), Moved(0, 24, kMaxShift, Blank(3)), 0, 24, kMaxShift, 3},
+        // A moved line is highlighted too: the diff repaints it after the shift.
+        DetectCase{"MovedWithAHighlight", Screen(), WithHighlight(Moved(4, 20, 1, Text(103)), 9), 4, 20, 1, 1},
+        // The cells around the window changed as well (a new status line).
+        DetectCase{"MovedAndElsewhereChanged", Screen(),
+                   [] {
+                     ShownScreen s = Moved(4, 20, 1, Text(104));
+                     FillRow(s, 24, Text(105));
+                     return s;
+                   }(),
+                   4, 20, 1, 1},
+        DetectCase{"ShortLinesDoNotPayForTheSequences", ShortLines(), ShortLinesMovedUp(), 0, 0, 0},
+        DetectCase{"AllNewContent", Screen(),
+                   [] {
+                     ShownScreen s{};
+                     for (int row = 0; row < kRows; ++row) FillRow(s, row, Text(200 + row));
+                     return s;
+                   }(),
+                   0, 0, 0},
+        DetectCase{"BlankRowsEverywhereStayPut", Screen({{5, Blank(1)}, {6, Blank(1)}, {7, Blank(1)}}),
+                   Screen({{5, Blank(1)}, {6, Blank(1)}, {7, Blank(1)}, {12, Text(300)}}), 0, 0, 0}),
+    [](const testing::TestParamInfo<DetectCase>& info) { return std::string(info.param.name); });
+
+// After the detected shift, the screen equals the wanted one except the
+// rows that came in with new text (which the cell diff then draws).
+struct ApplyCase {
+  const char* name;
+  ShownScreen wanted;
+  std::array<bool, kRows> stillDifferent;
+};
+
+std::array<bool, kRows> Only(std::initializer_list<int> rows) {
+  std::array<bool, kRows> flags{};
+  for (int row : rows) flags[row] = true;
+  return flags;
+}
+
+class AppliesTheShift : public testing::TestWithParam<ApplyCase> {};
+
+TEST_P(AppliesTheShift, LeavesOnlyTheNewTextToDraw) {
+  const ApplyCase& c = GetParam();
+  ShownScreen screen = Screen();
+  const VerticalShift shift = FindVerticalShift(screen, c.wanted);
+  ASSERT_TRUE(shift);
+  ApplyVerticalShift(screen, shift);
+  for (int row = 0; row < kRows; ++row) {
+    bool same = true;
+    for (int column = 0; column < kColumns; ++column)
+      same = same && screen[row * kColumns + column] == c.wanted[row * kColumns + column];
+    EXPECT_EQ(!same, c.stillDifferent[row]) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppliesTheShift,
+    testing::Values(ApplyCase{"UpWithText", Moved(4, 20, 1, Text(100)), Only({20})},
+                    ApplyCase{"DownWithText", Moved(4, 20, -2, Text(101)), Only({4, 5})},
+                    ApplyCase{"UpWithBlanks", Moved(2, 9, 3, Blank(5)), Only({})},
+                    ApplyCase{"DownWithBlanks", Moved(0, 24, -4, Blank(0)), Only({})},
+                    ApplyCase{"LastRowsUp", Moved(19, 24, 2, Blank(1)), Only({})}),
+    [](const testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace console::terminal
