@@ -66,7 +66,8 @@ bool TerminalSetup::Enter(int ttyFd) {
   WriteAll(fd_, on, onLength);
 
   // The emergency restore: the same undo, as one prebuilt string. A frame
-  // cut off by a crash leaves synchronized output on: end it first.
+  // cut off by a crash leaves synchronized output on, and perhaps the
+  // scroll region it had set for moved rows: end both first.
   gArmed = 0;
   gRestoreLength = 0;
   auto add = [](const char* text) {
@@ -75,7 +76,7 @@ bool TerminalSetup::Enter(int ttyFd) {
     std::memcpy(gRestore + gRestoreLength, text, length);
     gRestoreLength += length;
   };
-  add("\x1b[?2026l");
+  add("\x1b[?2026l\x1b[r");
   for (std::size_t i = count_; i-- > 0;)
     if (steps_[i].undo != nullptr) add(steps_[i].undo);
   gFd = fd_;
