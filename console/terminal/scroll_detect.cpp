@@ -67,14 +67,19 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
     for (int from = 0; from < kRows; ++from)
       if (from != row && RowsEqual(wanted, row, shown, from)) ++votes[from - row + kMaxShift];
   }
+  // The runners-up only when they are near the leader: a few blank rows
+  // match at many distances and are not worth weighing.
   std::array<int, kCandidates> candidates{};
+  int leaderVotes = 0;
   for (int& candidate : candidates) {
     int pick = 0;
     for (int lines = 1; lines <= kMaxShift; ++lines)
       for (int distance : {lines, -lines})
         if (votes[distance + kMaxShift] > (pick == 0 ? 0 : votes[pick + kMaxShift])) pick = distance;
+    if (pick == 0 || 2 * votes[pick + kMaxShift] < leaderVotes) break;
+    if (leaderVotes == 0) leaderVotes = votes[pick + kMaxShift];
     candidate = pick;
-    if (pick != 0) votes[pick + kMaxShift] = 0;
+    votes[pick + kMaxShift] = 0;
   }
 
   if (candidates[0] == 0) return best;
