@@ -90,7 +90,12 @@ void Renderer::ScrollMovedRows() {
   const VerticalShift shift = FindVerticalShift(sent_, wanted_);
   if (!shift) return;
   // The lines that come in take the current background (xterm's BCE).
-  SetPen(BlankCell(shift.background));
+  if (widerTerminal_) {
+    Append("\x1b[49m");
+    penBackground_ = kUnknown;
+  } else {
+    SetPen(BlankCell(shift.background));
+  }
   Append("\x1b[");
   AppendNumber(shift.top + 1);
   Append(";");
@@ -102,6 +107,11 @@ void Renderer::ScrollMovedRows() {
   Append("\x1b[r");  // the whole screen again; this homes the cursor
   row_ = column_ = 0;
   ApplyVerticalShift(sent_, shift);
+  if (widerTerminal_) {
+    const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
+    for (int i = first * kColumns; i < (first + count) * kColumns; ++i)
+      sent_[i] = Shown{kUnknown, kUnknown, 0, false};
+  }
 }
 
 void Renderer::DrawCells() {

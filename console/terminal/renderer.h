@@ -32,6 +32,12 @@ class Renderer {
 
   ColourMode mode() const { return mode_; }
 
+  // A scroll region spans the terminal's whole width: on a terminal wider
+  // than the screen, lines scrolled in are left in the terminal's default
+  // background (and drawn again) so the margin beside the screen stays as
+  // it was.
+  void SetTerminalColumns(int columns) { widerTerminal_ = columns > kColumns; }
+
   // Worst case of one frame: every cell with a cursor move and a full SGR.
   static constexpr std::size_t kBufferSize = kCellCount * 64 + 256;
 
@@ -68,6 +74,7 @@ class Renderer {
   // What the terminal is known to be in (-1 / kUnknown: not known).
   int row_ = -1, column_ = -1;
   std::uint32_t penForeground_ = kUnknown, penBackground_ = kUnknown;
+  bool widerTerminal_ = false;
   bool penBlink_ = false;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursorStyle_ = -1;    // DECSCUSR value sent

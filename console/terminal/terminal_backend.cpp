@@ -249,6 +249,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     const bool changed = columns != columns_ || rows != rows_;
     columns_ = columns;
     rows_ = rows;
+    renderer_->SetTerminalColumns(columns);
     const bool small = columns < kColumns || rows < kRows;
     if (small) {
       if (changed || !tooSmall_) ShowNotice();

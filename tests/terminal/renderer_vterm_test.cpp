@@ -435,6 +435,17 @@ TEST_F(RendererBytes, LinesThatComeInTakeTheirBackgroundFirst) {
   EXPECT_EQ(body, "[48;2;0;170;0m[3;10r[2T[r");
 }
 
+TEST_F(RendererBytes, OnAWiderTerminalLinesComeInInTheDefaultBackgroundAndAreDrawn) {
+  // The region spans the terminal's full width: the margin right of the
+  // screen must keep the terminal's own background.
+  renderer.SetTerminalColumns(100);
+  display.cursorShape = 0x2000;
+  FillWithLines(display);
+  std::string body = FrameAfter([](Display& d) { MoveRows(d, 4, 20, 1, {' ', 0x1F}); });
+  EXPECT_EQ(body.rfind("\x1b[49m\x1b[5;21r\x1b[S\x1b[r", 0), 0u) << body;
+  EXPECT_NE(body.find("\x1b[21H"), std::string::npos) << "the line that came in is drawn: " << body;
+}
+
 TEST_F(RendererBytes, TheCursorGoesLastWithItsShape) {
   display.cursorRow = 4;
   display.cursorColumn = 9;
