@@ -141,7 +141,7 @@ void PrintGoals(std::FILE* out, const Report& r) {
   }
   Goal(out, "no heap allocation after start-up", allocations == 0,
        Format("%.0f in the programs' key loops and our renderer's frames, ", static_cast<double>(inLoops + inRenderer)) +
-           Format("%.0f at the programs' exits (the one ProgramEnd each run throws, counted in each of its mode rows)",
+           Format("%.0f at the programs' ends",
                   static_cast<double>(allocations - inLoops - inRenderer)));
   if (r.fadeMeasured) {
     const double off = 100.0 * (r.fade.wallMs / 914.2857 - 1);
