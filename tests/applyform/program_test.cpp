@@ -8,15 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "applyform/settings.h"
 #include "form_harness.h"
+#include "tmux_pane.h"
 
 namespace applyform_test {
 namespace {
@@ -147,60 +147,27 @@ bool IsCyanForeground(const std::string& parameters) {
   return result;
 }
 
-class TmuxPane {
+// The program in `directory` with a UTF-8 locale; its records there too.
+class TmuxPane : public test_support::TmuxPane {
  public:
   explicit TmuxPane(const std::string& directory)
-      : socket_("applyform-test-" + std::to_string(getpid())), directory_(directory) {}
-  ~TmuxPane() { Tmux("kill-server"); }
+      : test_support::TmuxPane({.name = "applyform-test",
+                                .program = "'" APPLYFORM_BINARY "'",
+                                .workingDirectory = directory,
+                                .modesBeforeFile = "stty.before",
+                                .modesAfterFile = "stty.after",
+                                .statusFile = "rc",
+                                .utf8Locale = true}) {}
 
-  bool Start(const std::string& command) {
-    return Tmux("new-session -d -x 80 -y 25 -c " + directory_ + " '" + command + "'") == 0;
+  // Waits long, only so that a broken program cannot hang the suite.
+  static bool WaitFor(const std::function<bool()>& ready) {
+    return test_support::TmuxPane::WaitFor(
+        ready, {.limit = std::chrono::seconds(60), .interval = std::chrono::milliseconds(100)});
   }
-  int Tmux(const std::string& arguments) {
-    const std::string line = "LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null";
-    return std::system(line.c_str());
-  }
-  void Type(const std::string& text) {
-    if (!text.empty()) Tmux("send-keys -t 0 -l '" + text + "'");
-  }
-  void Press(const std::string& key) { Tmux("send-keys -t 0 " + key); }
-  // The pane's text; with escapes, its colours as SGR sequences.
-  std::string Capture(bool escapes = false) {
-    const std::string line = "LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null capture-pane -p -t 0" +
-                             (escapes ? " -e" : "") + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(line.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-      pclose(pipe);
-    }
-    return out;
-  }
-  // Waits (up to a generous limit, only so that a broken program cannot hang the suite).
-  bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 600; ++i) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-  std::string directory_;
 };
 
-// The pane runs the program between two records of the terminal's modes.
 void StartFormInPane(TmuxPane& pane) {
-  WriteWholeFile("run.sh",
-                 "stty -g > stty.before\n"
-                 "'" APPLYFORM_BINARY "'\n"
-                 "echo $? > rc.tmp\n"
-                 "stty -g > stty.after\n"
-                 "mv rc.tmp rc\n"
-                 "exec sleep 600\n");
-  ASSERT_TRUE(pane.Start("sh run.sh"));
+  ASSERT_TRUE(pane.Start());
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Capture().find("Complete O Meter") != std::string::npos; }))
       << pane.Capture();
 }

@@ -6,23 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/cp437.h"
 #include "expected_screens.h"
+#include "tmux_pane.h"
 
 namespace reader::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Utf8(std::uint8_t byte) {
   char out[4];
@@ -52,67 +47,18 @@ std::string Farewell(bool asText) {
   return out;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Output of a shell command.
-std::string Run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
-
-// Polls until `done` holds; a generous bound only turns a hang into a failure.
-bool Eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 400; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return done();
-}
-
-class TmuxPane {
+// The reader on the whole 80x25 window, with no status line.
+class TmuxPane : public test_support::TmuxPane {
  public:
-  TmuxPane() {
-    char pattern[] = "/tmp/reader-tmux-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    socket_ = "reader-test-" + std::to_string(getpid());
-    // The pane's shell records the terminal's modes around the reader and its status.
-    std::ofstream script(dir_ / "run.sh");
-    script << "while [ ! -e " << (dir_ / "go") << " ]; do sleep 0.02; done\n"
-           << "stty -g > " << (dir_ / "before") << "\n"
-           << READER_BINARY << "\n"
-           << "echo $? > " << (dir_ / "status.tmp") << "\n"
-           << "stty -g > " << (dir_ / "after") << "\n"
-           << "mv " << (dir_ / "status.tmp") << " " << (dir_ / "status") << "\n"
-           << "exec sleep 600\n";
-    script.close();
-    Tmux("new-session -d -x 80 -y 25 'sh " + (dir_ / "run.sh").string() + "'");
-    Tmux("set -g status off");  // the whole 80x25 window for the pane
-    std::ofstream(dir_ / "go").put('\n');
-  }
-  ~TmuxPane() {
-    Tmux("kill-server");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+  TmuxPane()
+      : test_support::TmuxPane({.name = "reader-test", .program = "'" READER_BINARY "'", .statusLine = false}) {
+    Start();
   }
 
-  std::string Tmux(const std::string& args) {
-    return Run("tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
-  }
-  void Keys(const std::string& names) { Tmux("send-keys -t 0 " + names); }
+  void Keys(const std::string& names) { Press(names); }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
-    std::stringstream text(Tmux("capture-pane -p -t 0"));
+    std::stringstream text(Capture());
     for (std::string line; std::getline(text, line);) rows.push_back(line);
     rows.resize(console::kRows);
     return rows;
@@ -121,23 +67,13 @@ class TmuxPane {
   // pane on record) when it never does.
   bool Shows(const Screen& screen) {
     const std::vector<std::string> expected = TextRows(screen);
-    if (Eventually([&] { return Rows() == expected; })) return true;
+    if (WaitFor([&] { return Rows() == expected; })) return true;
     const std::vector<std::string> got = Rows();
     for (int r = 0; r < console::kRows; ++r)
       if (got[r] != expected[r])
         ADD_FAILURE() << "row " << r << "\n  expected: " << expected[r] << "\n  got:      " << got[r];
     return false;
   }
-  bool Ended() {
-    return Eventually([&] { return fs::exists(dir_ / "status"); });
-  }
-  std::string Status() { return ReadFile(dir_ / "status"); }
-  std::string ModesBefore() { return ReadFile(dir_ / "before"); }
-  std::string ModesAfter() { return ReadFile(dir_ / "after"); }
-
- private:
-  fs::path dir_;
-  std::string socket_;
 };
 
 TEST(ReaderInATerminal, WalkTheMenusReadAnEntryScrollLeaveAndQuit) {

@@ -5,92 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
+
+#include "tmux_pane.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using test_support::TmuxMissing;
 
-std::string Run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    pclose(pipe);
-  }
-  return output;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool TmuxMissing() { return std::system("tmux -V >/dev/null 2>&1") != 0; }
-
-class TmuxPane {
+// The test program with 256 colours, whatever the host has, between a line
+// the shell prints before it and one after.
+class TmuxPane : public test_support::TmuxPane {
  public:
-  TmuxPane() {
-    static int counter = 0;
-    socket_ = "console-term-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    char dir[] = "/tmp/console-term-test-XXXXXX";
-    dir_ = mkdtemp(dir);
-    std::ofstream script(dir_ + "/run.sh");
-    script << "cd '" << dir_ << "'\n"
-           << "export TERM=tmux-256color; unset COLORTERM\n"  // 256 colours, whatever the host has
-           << "stty -g > before\n"
-           << "printf 'MAINSCREEN-MARK\\n'\n"
-           << "TERMDEMO_PID_FILE='" << dir_ << "/pid' '" << TERMDEMO_PATH << "'\n"
-           << "status=$?\n"
-           << "stty -g > after\n"
-           << "printf 'AFTER-MARK\\n'\n"
-           << "echo $status > status.tmp && mv status.tmp status\n"
-           << "exec sleep 600\n";
-  }
-  ~TmuxPane() {
-    Tmux("kill-server");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  TmuxPane(const TmuxPane&) = delete;
-  TmuxPane& operator=(const TmuxPane&) = delete;
-
-  void Start() { Tmux("new-session -d -x 80 -y 25 \"sh '" + dir_ + "/run.sh'\""); }
-  std::string Tmux(const std::string& arguments) const {
-    return Run("tmux -f /dev/null -L " + socket_ + " " + arguments + " 2>/dev/null");
-  }
-  std::string Capture(bool withColours = false) const {
-    return Tmux(std::string("capture-pane -p") + (withColours ? " -e" : "") + " -t 0");
-  }
-  std::string File(const std::string& name) const { return ReadFile(dir_ + "/" + name); }
-
-  // Polls until `done` holds, up to ten seconds; false when it never did.
-  static bool WaitFor(const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < giveUp) {
-      if (done()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return done();
-  }
-  bool WaitForText(const std::string& text) const {
-    return WaitFor([&] { return Capture().find(text) != std::string::npos; });
-  }
-
- private:
-  std::string socket_;
-  std::string dir_;
+  TmuxPane()
+      : test_support::TmuxPane({
+            .name = "console-term-test",
+            .program = "TERMDEMO_PID_FILE=\"$PWD/pid\" '" TERMDEMO_PATH "'",
+            .before = "export TERM=tmux-256color; unset COLORTERM\nprintf 'MAINSCREEN-MARK\\n'",
+            .after = "printf 'AFTER-MARK\\n'",
+        }) {}
 };
 
 TEST(TmuxSession, KeysGoInAndTheScreenComesOut) {
