@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "reader/issue_layout.h"
+#include "reader/issue_tables.h"
 
 namespace reader::testing {
 namespace {
@@ -85,42 +86,7 @@ std::unique_ptr<IssueImage> Build() {
   breaks();
   farewell[at] = '$';
 
-  int labelOffset = 0, barLabelOffset = 0, firstEntry = 1;
-  for (int m = 0; m < 4; ++m) {
-    const layout::MenuRow& row = layout::kMenuTable[m];
-    BarMenu& menu = image->menuTable[m];
-    menu.id = row.id;
-    menu.barLabelOffset = static_cast<std::uint8_t>(barLabelOffset);
-    menu.barLabelWidth = static_cast<std::uint8_t>(row.barLabel.size());
-    barLabelOffset += static_cast<int>(row.barLabel.size());
-    menu.barColumn = static_cast<std::uint8_t>(row.barColumn);
-    menu.boxRow = static_cast<std::uint8_t>(row.boxRow);
-    menu.boxColumn = static_cast<std::uint8_t>(row.boxColumn);
-    menu.boxWidth = static_cast<std::uint8_t>(row.boxWidth);
-    menu.boxRows = static_cast<std::uint8_t>(row.boxRows);
-    menu.itemCount = static_cast<std::uint8_t>(row.itemCount);
-    for (int i = 0; i < kMaxItems; ++i) menu.itemRows[i] = static_cast<std::uint8_t>(row.itemRows[i]);
-    menu.labelWidth = static_cast<std::uint8_t>(row.labelWidth);
-    menu.firstEntry = static_cast<std::uint8_t>(row.itemCount > 0 ? firstEntry : 0);
-    firstEntry += row.itemCount;
-  }
-  for (int e = 0; e < kEntryCount; ++e) {
-    const layout::EntryRow& row = layout::kEntryTable[e];
-    MenuEntry& entry = image->entryTable[e];
-    entry.menu = row.menu;
-    entry.item = static_cast<std::uint8_t>(row.item);
-    entry.itemRow = static_cast<std::uint8_t>(row.itemRow);
-    entry.labelOffset = static_cast<std::uint16_t>(labelOffset);
-    labelOffset += layout::kMenuTable[static_cast<int>(row.menu)].labelWidth;
-    entry.kind = row.kind;
-    entry.textOffset = textOffsets[e];
-    entry.textLength = static_cast<std::uint16_t>(row.textLength);
-    entry.lines = static_cast<std::uint8_t>(row.lines);
-    entry.maxTopLine = static_cast<std::uint8_t>(row.maxTopLine);
-    entry.titleLength = static_cast<std::uint8_t>(row.titleLength);
-    entry.quoteColumn = static_cast<std::uint8_t>(row.quoteColumn);
-    entry.credit = static_cast<std::uint8_t>(row.credit);
-  }
+  layout::FillTables(*image, textOffsets);
   return image;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "reader/issue_layout.h"
+#include "reader/issue_tables.h"
 #include "tools/issuec/ansi_art.h"
 #include "tools/issuec/manifest.h"
 #include "tools/issuec/manifest_rules.h"
@@ -236,45 +237,12 @@ class Compiler {
   }
 
   void Tables(reader::IssueImage& image) {
-    std::uint8_t barLabelOffset = 0;
-    int entry = 1;
-    for (int m = 0; m < 4; ++m) {
-      const layout::MenuRow& row = layout::kMenuTable[m];
-      reader::BarMenu& menu = image.menuTable[m];
-      menu.id = row.id;
-      menu.barLabelOffset = barLabelOffset;
-      menu.barLabelWidth = static_cast<std::uint8_t>(row.barLabel.size());
+    std::size_t barLabelOffset = 0;
+    for (const layout::MenuRow& row : layout::kMenuTable) {
       std::copy(row.barLabel.begin(), row.barLabel.end(), image.barLabels.begin() + barLabelOffset);
-      barLabelOffset = static_cast<std::uint8_t>(barLabelOffset + row.barLabel.size());
-      menu.barColumn = static_cast<std::uint8_t>(row.barColumn);
-      menu.boxRow = static_cast<std::uint8_t>(row.boxRow);
-      menu.boxColumn = static_cast<std::uint8_t>(row.boxColumn);
-      menu.boxWidth = static_cast<std::uint8_t>(row.boxWidth);
-      menu.boxRows = static_cast<std::uint8_t>(row.boxRows);
-      menu.itemCount = static_cast<std::uint8_t>(row.itemCount);
-      for (int i = 0; i < reader::kMaxItems; ++i) menu.itemRows[i] = static_cast<std::uint8_t>(row.itemRows[i]);
-      menu.labelWidth = static_cast<std::uint8_t>(row.labelWidth);
-      menu.firstEntry = static_cast<std::uint8_t>(row.itemCount > 0 ? entry : 0);
-      entry += row.itemCount;
+      barLabelOffset += row.barLabel.size();
     }
-    std::uint16_t labelOffset = 0;
-    for (int n = 0; n < reader::kEntryCount; ++n) {
-      const layout::EntryRow& row = layout::kEntryTable[n];
-      reader::MenuEntry& e = image.entryTable[n];
-      e.menu = row.menu;
-      e.item = static_cast<std::uint8_t>(row.item);
-      e.itemRow = static_cast<std::uint8_t>(row.itemRow);
-      e.labelOffset = labelOffset;
-      labelOffset = static_cast<std::uint16_t>(labelOffset + layout::kMenuTable[static_cast<int>(row.menu)].labelWidth);
-      e.kind = row.kind;
-      e.textOffset = textOffsets_[n];
-      e.textLength = static_cast<std::uint16_t>(row.textLength);
-      e.lines = static_cast<std::uint8_t>(row.lines);
-      e.maxTopLine = static_cast<std::uint8_t>(row.maxTopLine);
-      e.titleLength = static_cast<std::uint8_t>(row.titleLength);
-      e.quoteColumn = static_cast<std::uint8_t>(row.quoteColumn);
-      e.credit = static_cast<std::uint8_t>(row.credit);
-    }
+    layout::FillTables(image, textOffsets_);
     image.markerChar = layout::kMarkerChar;
     image.plainTextStride = kColumns;
     image.cellTextStride = 2 * kColumns;
