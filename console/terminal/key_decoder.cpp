@@ -251,6 +251,7 @@ void KeyDecoder::Ss3Byte(std::uint8_t byte, KeyEvents& out) {
   // Some terminals put a modifier digit between ESC O and the letter.
   if (byte >= '0' && byte <= '9') {
     if (paramCount_ == 0) paramCount_ = 2;  // read as ESC [ 1 ; m
+    if (oddSequence_) return;  // a long run of digits must not overflow
     params_[1] = params_[1] * 10 + (byte - '0');
     if (params_[1] > 99) oddSequence_ = true;
     return;

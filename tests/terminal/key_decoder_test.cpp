@@ -163,6 +163,7 @@ const Case kCases[] = {
     {"\x1b[ qX"sv, "X"},
     {"\x1bOzX"sv, "X"},
     {"\x1b[123456789~X"sv, "X"},
+    {"\x1bO123456789012345AX"sv, "X"},  // its digits once overflowed (UBSan shows it)
 };
 
 std::string Decode(std::string_view bytes) {
