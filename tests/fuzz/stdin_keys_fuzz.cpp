@@ -1,0 +1,52 @@
+// The standard-input key reader on arbitrary bytes: one event per byte,
+// Ctrl-Break only for a 03h that is not a scan code, and the same events
+// however the bytes are split into reads (the first two bytes pick where).
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "headless/stdin_keys.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+constexpr int kBreak = -1;
+
+class Recorder : public console::InputSink {
+ public:
+  void Key(std::uint8_t dosByte) override { events.push_back(dosByte); }
+  void Break() override { events.push_back(kBreak); }
+  void EndOfInput() override { std::abort(); }  // the reader never decides that
+  std::vector<int> events;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t choice = data[0] | data[1] << 8;
+  const std::uint8_t* bytes = data + 2;
+  size -= 2;
+
+  console::StdinKeys whole;
+  Recorder once;
+  whole.Feed(bytes, size, once);
+  Check(once.events.size() == size);
+  bool scanCodeNext = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const bool isBreak = bytes[i] == 0x03 && !scanCodeNext;
+    Check(once.events[i] == (isBreak ? kBreak : bytes[i]));
+    scanCodeNext = !scanCodeNext && bytes[i] == 0;
+  }
+
+  console::StdinKeys split;
+  Recorder twice;
+  const std::size_t at = choice % (size + 1);
+  split.Feed(bytes, at, twice);
+  split.Feed(bytes + at, size - at, twice);
+  Check(twice.events == once.events);
+  return 0;
+}
