@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config   # the build
   libgtest-dev                # unit tests
+  clang libclang-rt-14-dev    # the fuzzers (libFuzzer)
   libbenchmark-dev            # the terminal benchmark's harness
   libvterm-dev                # a real terminal emulator that checks what we send
   libansilove-dev ansilove    # renders ANSI art and screens to PNG
