@@ -46,6 +46,7 @@ const BrokenManifest kBroken[] = {
     {"value twice", "credit: \"7\"", "credit: \"7\"\ncredit: \"7\"", "given twice"},
     {"missing value", "label: \"Trivia\"\n", "", "[entry 7] needs a 'label'"},
     {"character outside code page 437", "Fixture Trivia!", "Fixture Trivia\xE2\x80\x94", "U+2014 is not in code page 437"},
+    {"section twice", "[credit 3]", "[credit 2]", "section [credit 2] given twice"},
     {"a third farewell line", "[credit 1]", "line: \"x\"\n[credit 1]", "two lines"},
 };
 

@@ -1,6 +1,8 @@
 #include "tools/issuec/manifest.h"
 
 #include <charconv>
+#include <string>
+#include <vector>
 
 #include "tools/issuec/cp437_text.h"
 #include "tools/issuec/source_error.h"
@@ -60,6 +62,9 @@ class ManifestParser {
   }
 
   void Section(std::string_view header, int line) {
+    for (const std::string& seen : seenSections_)
+      if (seen == header) throw SourceError(line, "section [" + std::string(header) + "] given twice");
+    seenSections_.emplace_back(header);
     section_ = header;
     farewellLines_ = 0;
     if (header == "farewell") {
@@ -135,6 +140,7 @@ class ManifestParser {
   int number_ = 0;
   int farewellLines_ = 0;
   std::string section_;
+  std::vector<std::string> seenSections_;
   std::array<int, reader::kEntryCount + reader::kCreditCount> sectionLine_{};
   Manifest manifest_;
 };
