@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/cp437.h"
+
 namespace bench {
 
 std::uint64_t LowerBoundBytes(const ShownFrame* before, const ShownFrame& after) {
@@ -9,7 +11,7 @@ std::uint64_t LowerBoundBytes(const ShownFrame* before, const ShownFrame& after)
   for (int i = 0; i < console::kCellCount; ++i) {
     const ShownCell& cell = after.cells[i];
     if (before != nullptr && before->cells[i] == cell) continue;
-    bytes += static_cast<std::uint64_t>(GlyphBytes(cell.glyph));
+    bytes += static_cast<std::uint64_t>(console::Cp437Utf8Length(cell.glyph));
   }
   return bytes;
 }
@@ -26,7 +28,7 @@ std::uint64_t RowDiffBytes(const ShownFrame& before, int beforeRow, const ShownF
   for (int column = 0; column < console::kColumns; ++column) {
     const ShownCell& cell = after.cells[afterRow * console::kColumns + column];
     if (before.cells[beforeRow * console::kColumns + column] == cell) continue;
-    bytes += static_cast<std::uint64_t>(GlyphBytes(cell.glyph));
+    bytes += static_cast<std::uint64_t>(console::Cp437Utf8Length(cell.glyph));
   }
   return bytes;
 }

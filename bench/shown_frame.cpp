@@ -1,7 +1,5 @@
 #include "bench/shown_frame.h"
 
-#include "console/cp437.h"
-
 namespace bench {
 
 ShownFrame Show(const console::Display& display, ColourMode mode) {
@@ -30,11 +28,6 @@ ShownFrame Show(const console::Display& display, ColourMode mode) {
     }
   }
   return frame;
-}
-
-int GlyphBytes(std::uint8_t glyph) {
-  char utf8[4];
-  return static_cast<int>(console::Cp437ToUtf8(glyph, utf8));
 }
 
 const char* ModeName(ColourMode mode) {

@@ -30,9 +30,6 @@ struct ShownFrame {
 // Blanks carry no foreground or blink: nothing of them can be seen.
 ShownFrame Show(const console::Display& display, ColourMode mode);
 
-// The UTF-8 length of a code page 437 glyph.
-int GlyphBytes(std::uint8_t glyph);
-
 const char* ModeName(ColourMode mode);  // "24bit", "256", "16"
 
 }  // namespace bench

@@ -16,11 +16,6 @@ int Digits(int value) {
   return digits;
 }
 
-int Utf8Length(std::uint8_t glyph) {
-  char32_t codePoint = kCp437ToUnicode[glyph];
-  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
-}
-
 // "ESC [ n <final>": the length of a sequence with one number.
 int SequenceCost(int number) { return 3 + Digits(number); }
 
@@ -180,7 +175,7 @@ int Renderer::RewriteCost(int row, int from, int to) const {
   for (int column = from; column < to; ++column) {
     const int index = row * kColumns + column;
     if (!(wanted_[index] == sent_[index]) || !PenFits(wanted_[index])) return -1;
-    cost += Utf8Length(wanted_[index].glyph);
+    cost += Cp437Utf8Length(wanted_[index].glyph);
   }
   return cost;
 }

@@ -7,11 +7,6 @@
 namespace console::terminal {
 namespace {
 
-int GlyphBytes(std::uint8_t glyph) {
-  const char32_t codePoint = kCp437ToUnicode[glyph];
-  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
-}
-
 const ShownCell* RowOf(const ShownScreen& screen, int row) { return screen.data() + row * kColumns; }
 
 bool RowsEqual(const ShownScreen& a, int rowA, const ShownScreen& b, int rowB) {
@@ -26,7 +21,7 @@ int RowCost(const ShownScreen& wanted, int row, const ShownScreen& from, int fro
   const ShownCell* have = RowOf(from, fromRow);
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!(want[column] == have[column])) cost += GlyphBytes(want[column].glyph);
+    if (!(want[column] == have[column])) cost += Cp437Utf8Length(want[column].glyph);
   return cost;
 }
 
@@ -35,7 +30,7 @@ int BlankRowCost(const ShownScreen& wanted, int row, std::uint32_t background) {
   const ShownCell blank = BlankCell(background);
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!(want[column] == blank)) cost += GlyphBytes(want[column].glyph);
+    if (!(want[column] == blank)) cost += Cp437Utf8Length(want[column].glyph);
   return cost;
 }
 

@@ -55,4 +55,10 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 // returns the count written.
 std::size_t Cp437ToUtf8(std::uint8_t byte, char* out);
 
+// How many bytes Cp437ToUtf8 writes for `byte`.
+constexpr int Cp437Utf8Length(std::uint8_t byte) {
+  const char32_t codePoint = kCp437ToUnicode[byte];
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
+}
+
 }  // namespace console
