@@ -56,26 +56,8 @@ void NaiveRenderer::Frame(const ShownFrame& frame, const console::Display& displ
 }
 
 void NaiveRenderer::AppendColour(bool foreground, std::uint32_t code) {
-  switch (mode_) {
-    case ColourMode::TrueColour:
-      Append(foreground ? "38;2;" : "48;2;");
-      AppendNumber(code >> 16);
-      Append(";");
-      AppendNumber((code >> 8) & 0xFF);
-      Append(";");
-      AppendNumber(code & 0xFF);
-      return;
-    case ColourMode::Palette256:
-      Append(foreground ? "38;5;" : "48;5;");
-      AppendNumber(code);
-      return;
-    case ColourMode::Ansi16: {
-      const int ansi = console::terminal::PcToAnsi(static_cast<int>(code));
-      const int base = ansi < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
-      AppendNumber(static_cast<unsigned>(base + (ansi & 7)));
-      return;
-    }
-  }
+  char text[24];
+  Append(std::string_view(text, console::terminal::FormatColour(mode_, foreground, code, text)));
 }
 
 void NaiveRenderer::Append(std::string_view text) {

@@ -5,16 +5,7 @@ namespace bench {
 ShownFrame Show(const console::Display& display, ColourMode mode) {
   using namespace console::terminal;
   std::array<std::uint32_t, 16> codes{};
-  for (int n = 0; n < 16; ++n) {
-    const Rgb rgb = DacRgb(display.dac, n);
-    switch (mode) {
-      case ColourMode::TrueColour:
-        codes[n] = (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
-        break;
-      case ColourMode::Palette256: codes[n] = Nearest256(rgb); break;
-      case ColourMode::Ansi16: codes[n] = static_cast<std::uint32_t>(NearestPcColour(rgb)); break;
-    }
-  }
+  for (int n = 0; n < 16; ++n) codes[n] = ColourCode(mode, DacRgb(display.dac, n));
   ShownFrame frame;
   for (int i = 0; i < console::kCellCount; ++i) {
     const console::Cell cell = display.cells[i];
