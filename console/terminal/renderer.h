@@ -1,8 +1,9 @@
 // Shows the emulated display on a terminal: each frame sends only the
 // cells that changed since the last one, with as few cursor-motion and
-// colour sequences as it can (and a scroll region where rows moved), wrapped in synchronized output and handed to
-// the sink in one piece. The 80x25 screen sits at the terminal's top-left
-// corner. No allocation per frame.
+// colour sequences as it can (and a scroll region where rows moved),
+// wrapped in synchronized output and handed to the sink in one piece. The
+// 80x25 screen sits at the terminal's top-left corner. No allocation per
+// frame.
 #pragma once
 
 #include <array>
@@ -48,7 +49,6 @@ class Renderer {
   void Want(const Display& display);
   void ScrollMovedRows();
   void DrawCells();
-  void DrawRun(int index, int end);
   void PlaceCursor(const Display& display);
 
   // Cursor motion.
