@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "reader/issue_layout.h"
 #include "reader/viewer_keys.h"
 
 namespace reader {
@@ -16,7 +17,6 @@ constexpr int kWindowRow = 4;
 constexpr int kWindowCells = kWindowLines * kLineWidth;  // 1,360
 constexpr int kFooterRow = 21;
 constexpr int kFooterTextRow = 22;
-constexpr int kTitleColumn = 7;
 constexpr int kCreditColumn = 44;
 constexpr std::uint8_t kQuote = 0x27;
 
@@ -25,7 +25,7 @@ void DrawFrame(console::Pc& pc, const IssueImage& image, const MenuEntry& entry,
   pc.ClearRectangle(0, 0, 24, 79, kCleared);
   pc.WriteCells(0, 0, image.viewerHeader.data(), static_cast<int>(image.viewerHeader.size()));
   pc.WriteCells(kFooterRow, 0, image.viewerFooter.data(), static_cast<int>(image.viewerFooter.size()));
-  pc.WriteString(kFooterTextRow, kTitleColumn, selection.title, kTitleWidth, kFooterText);
+  pc.WriteString(kFooterTextRow, layout::kTitleColumn, selection.title, kTitleWidth, kFooterText);
   pc.WriteString(kFooterTextRow, kCreditColumn, selection.creditText, kCreditWidth, kFooterText);
   // After the title, so a short title's trailing blanks take the closing mark.
   pc.SetCursorPosition(kFooterTextRow, entry.quoteColumn);

@@ -77,10 +77,8 @@ struct IssueImage {
   // Entry number 1-13.
   const MenuEntry& Entry(int number) const { return entryTable[number - 1]; }
   // The entry of item `item` (1-based) of a menu that has a drop-down.
-  const MenuEntry& EntryOf(MenuId id, int item) const {
-    return Entry(Menu(id).firstEntry + item - 1);
-  }
   int EntryNumberOf(MenuId id, int item) const { return Menu(id).firstEntry + item - 1; }
+  const MenuEntry& EntryOf(MenuId id, int item) const { return Entry(EntryNumberOf(id, item)); }
   std::span<const Cell> BoxPicture(MenuId id) const {
     switch (id) {
       case MenuId::Info: return infoBoxPicture;

@@ -8,7 +8,6 @@
 namespace reader {
 
 enum class MenuKey : std::uint8_t { Left, Right, Up, Down, Enter, Esc, Other };
-inline constexpr int kMenuKeyCount = 7;
 
 // Blocks until a key arrives. Only the four arrows count as extended keys;
 // a plain H, K, M or P is Other.
