@@ -1,5 +1,6 @@
 // The menu and entry tables of an IssueImage, composed from the fixed
 // layout: label offsets follow the tables' order, text offsets are given.
+// The marker character and the text strides come with them.
 #pragma once
 
 #include <array>
@@ -47,6 +48,9 @@ inline void FillTables(IssueImage& image, const std::array<std::uint32_t, kEntry
     entry.quoteColumn = static_cast<std::uint8_t>(row.quoteColumn);
     entry.credit = static_cast<std::uint8_t>(row.credit);
   }
+  image.markerChar = kMarkerChar;
+  image.plainTextStride = static_cast<std::uint16_t>(kLineWidth * BytesPerCell(PlainText));
+  image.cellTextStride = static_cast<std::uint16_t>(kLineWidth * BytesPerCell(CellText));
 }
 
 }  // namespace reader::layout

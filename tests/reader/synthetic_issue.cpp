@@ -63,10 +63,7 @@ std::unique_ptr<IssueImage> Build() {
   }
   for (int c = 0; c < kCreditCount; ++c) FillCharacters(image->credits[c].data(), kCreditWidth, 200 + c);
   FillCharacters(image->barLabels.data(), static_cast<int>(image->barLabels.size()), 300);
-  image->markerChar = 0xFE;
   FillCharacters(image->itemLabels.data(), static_cast<int>(image->itemLabels.size()), 400);
-  image->plainTextStride = 80;
-  image->cellTextStride = 160;
 
   // LF CR LF CR, line 1, LF CR LF CR, line 2, LF CR LF CR, '$'.
   auto& farewell = image->farewellMessage;

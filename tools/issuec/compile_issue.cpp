@@ -243,9 +243,6 @@ class Compiler {
       barLabelOffset += row.barLabel.size();
     }
     layout::FillTables(image, textOffsets_);
-    image.markerChar = layout::kMarkerChar;
-    image.plainTextStride = kColumns;
-    image.cellTextStride = 2 * kColumns;
   }
 
   // The last word on two rules that hold for every byte the reader shows.
