@@ -53,6 +53,9 @@ constexpr NumberKey kNumberKeys[] = {
     {15, &kFunction[4]}, {17, &kFunction[5]}, {18, &kFunction[6]}, {19, &kFunction[7]},
     {20, &kFunction[8]}, {21, &kFunction[9]}, {23, &kFunction[10]}, {24, &kFunction[11]}};
 
+// rxvt's modified arrows end in 'a'-'d' (ESC O: Ctrl, ESC [: Shift).
+constexpr const ExtendedKey* kRxvtArrows[] = {&kUp, &kDown, &kRight, &kLeft};
+
 // Bracketed paste start and end: the pasted text counts as typed.
 constexpr int kPasteStart = 200, kPasteEnd = 201;
 
@@ -276,17 +279,12 @@ void KeyDecoder::FinishSequence(std::uint8_t introducer, std::uint8_t final, Key
   }
   if (introducer == 'O') {
     if (final == 'M') out.Byte(0x0D);  // keypad Enter
-    else if (final >= 'a' && final <= 'd') {  // rxvt: Ctrl + arrow
-      const ExtendedKey* arrows[] = {&kUp, &kDown, &kRight, &kLeft};
-      Extended(*arrows[final - 'a'], Modifier::Ctrl, out);
-    }
+    else if (final >= 'a' && final <= 'd') Extended(*kRxvtArrows[final - 'a'], Modifier::Ctrl, out);
     return;
   }
   if (final == 'Z' && paramCount_ == 0) return Extended(kShiftTab, Modifier::None, out);
-  if (final >= 'a' && final <= 'd' && paramCount_ == 0) {  // rxvt: Shift + arrow
-    const ExtendedKey* arrows[] = {&kUp, &kDown, &kRight, &kLeft};
-    return Extended(*arrows[final - 'a'], Modifier::Shift, out);
-  }
+  if (final >= 'a' && final <= 'd' && paramCount_ == 0)
+    return Extended(*kRxvtArrows[final - 'a'], Modifier::Shift, out);
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     if (first == kPasteStart || first == kPasteEnd) return;
     const ExtendedKey* key = NumberKeyFor(first);
