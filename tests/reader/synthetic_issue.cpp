@@ -46,18 +46,13 @@ std::unique_ptr<IssueImage> Build() {
     const layout::EntryRow& row = layout::kEntryTable[number - 1];
     textOffsets[number - 1] = offset;
     for (int i = 0; i < row.textLength; ++i) {
-      if (row.kind == TextKind::CellText) {
-        image->entryTexts[offset++] = Character(number * 31 + i * 3);
-        image->entryTexts[offset++] = Colour(number * 17 + i);
-      } else {
-        image->entryTexts[offset++] = Character(number * 31 + i * 3);
-      }
+      image->entryTexts[offset++] = Character(number * 31 + i * 3);
+      if (row.kind == TextKind::CellText) image->entryTexts[offset++] = Colour(number * 17 + i);
     }
   }
 
   for (int e = 0; e < kEntryCount; ++e) {
     auto& title = image->titles[e];
-    title.fill(' ');
     FillCharacters(title.data(), kTitleWidth, 100 + e);
     for (int i = layout::kEntryTable[e].titleLength; i < kTitleWidth; ++i) title[i] = ' ';
   }
