@@ -87,31 +87,23 @@ class Compiler {
     }
   }
 
-  template <std::size_t N>
-  static void CopyRows(const AnsiPicture& p, int firstRow, std::array<console::Cell, N>& out) {
-    std::copy_n(p.cells.begin() + firstRow * kColumns, N, out.begin());
-  }
-
   void Pictures(reader::IssueImage& image) {
-    if (auto p = LoadPicture("title.ans", 23)) {
-      PictureReport report(diagnostics(), Path("title.ans"), *p);
-      CheckTitlePicture(report);
-      CopyRows(*p, 0, image.backgroundPicture);
-    }
-    if (auto p = LoadPicture("bar.ans", 2)) {
-      PictureReport report(diagnostics(), Path("bar.ans"), *p);
-      CheckBarPicture(report);
-      CopyRows(*p, 0, image.barPicture);
-    }
-    if (auto p = LoadPicture("viewer-header.ans", 4)) {
-      PictureReport report(diagnostics(), Path("viewer-header.ans"), *p);
-      CheckViewerHeader(report);
-      CopyRows(*p, 0, image.viewerHeader);
-    }
-    if (auto p = LoadPicture("viewer-footer.ans", 3)) {
-      PictureReport report(diagnostics(), Path("viewer-footer.ans"), *p);
-      CheckViewerFooter(report);
-      CopyRows(*p, 0, image.viewerFooter);
+    struct Picture {
+      const char* file;
+      int rows;
+      void (*check)(PictureReport&);
+      std::span<console::Cell> cells;  // the picture's first cells, row by row
+    };
+    for (const Picture& picture :
+         {Picture{"title.ans", 23, CheckTitlePicture, image.backgroundPicture},
+          Picture{"bar.ans", 2, CheckBarPicture, image.barPicture},
+          Picture{"viewer-header.ans", 4, CheckViewerHeader, image.viewerHeader},
+          Picture{"viewer-footer.ans", 3, CheckViewerFooter, image.viewerFooter}}) {
+      auto p = LoadPicture(picture.file, picture.rows);
+      if (!p) continue;
+      PictureReport report(diagnostics(), Path(picture.file), *p);
+      picture.check(report);
+      std::copy_n(p->cells.begin(), picture.cells.size(), picture.cells.begin());
     }
   }
 
@@ -264,7 +256,7 @@ class Compiler {
     cells(image.viewerFooter, "the viewer's footer");
     for (const reader::MenuEntry& e : image.entryTable) {
       std::span<const std::uint8_t> text(&image.entryTexts[e.textOffset],
-                                         e.textLength * (e.kind == TextKind::CellText ? 2u : 1u));
+                                         e.textLength * layout::BytesPerCell(e.kind));
       for (std::size_t i = 0; i < text.size(); ++i) {
         bool attribute = e.kind == TextKind::CellText && i % 2 == 1;
         if (attribute ? (text[i] & 0x80) != 0 : text[i] < 0x20) {
