@@ -72,7 +72,7 @@ class ManifestParser {
     } else if (int n = Numbered(header, "credit", reader::kCreditCount)) {
       kind_ = Kind::Credit;
       number_ = n;
-      sectionLine_[reader::kEntryCount + n - 1] = line;
+      creditLine_[n - 1] = line;
     } else if (int e = Numbered(header, "entry", reader::kEntryCount)) {
       kind_ = Kind::Entry;
       number_ = e;
@@ -122,7 +122,7 @@ class ManifestParser {
         throw SourceError(last, "[farewell] needs two 'line' values");
     for (int c = 0; c < reader::kCreditCount; ++c)
       if (manifest_.credits[c].line == 0)
-        throw SourceError(sectionLine_[reader::kEntryCount + c] ? sectionLine_[reader::kEntryCount + c] : last,
+        throw SourceError(creditLine_[c] ? creditLine_[c] : last,
                           "[credit " + std::to_string(c + 1) + "] needs a 'text'");
     for (int n = 0; n < reader::kEntryCount; ++n) {
       const ManifestEntry& e = manifest_.entries[n];
@@ -141,7 +141,7 @@ class ManifestParser {
   int farewellLines_ = 0;
   std::string section_;
   std::vector<std::string> seenSections_;
-  std::array<int, reader::kEntryCount + reader::kCreditCount> sectionLine_{};
+  std::array<int, reader::kCreditCount> creditLine_{};  // of each [credit N] header
   Manifest manifest_;
 };
 
