@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "tools/issuec/hex_text.h"
 #include "tools/issuec/source_error.h"
 
 namespace issuec {
@@ -17,12 +17,6 @@ constexpr std::size_t kLongestSequenceBody = 14;
 
 // SGR colour numbers follow the ANSI order; the PC's attribute bits do not.
 constexpr std::array<std::uint8_t, 8> kAnsiToPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string Hex(std::uint8_t byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", byte);
-  return text;
-}
 
 // The pen as ansilove keeps it: colour numbers in ANSI order, bold adds 8.
 struct Pen {

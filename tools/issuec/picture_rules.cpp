@@ -1,6 +1,6 @@
 #include "tools/issuec/picture_rules.h"
 
-#include <cstdio>
+#include "tools/issuec/hex_text.h"
 
 namespace issuec {
 namespace {
@@ -14,12 +14,6 @@ constexpr std::uint8_t kLeftBlocks[] = {0xDB, 0xB2, 0xB1, 0xB0};
 constexpr std::uint8_t kRightBlocks[] = {0xB0, 0xB1, 0xB2, 0xDB};
 constexpr int kWhiteOnGrey = 0x7F, kDarkGreyOnGrey = 0x78, kBlackOnGrey = 0x70;
 constexpr int kCyanOnBlack = 0x03;
-
-std::string Hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", value);
-  return text;
-}
 
 // The horizontal lines come in shades of cyan and white.
 bool LineShade(console::Attribute attribute) {
