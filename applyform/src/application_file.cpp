@@ -12,7 +12,15 @@ namespace applyform {
 
 namespace {
 constexpr std::string_view kLineEnd = "\r\n";
+
+// The blanks after a field's label words pad them to the same width.
+constexpr bool EveryLabelFits() {
+  for (const FormField& field : kFieldTable)
+    if (field.fileWords.size() > kFileLabelWordsWidth) return false;
+  return true;
 }
+static_assert(EveryLabelFits());
+}  // namespace
 
 ApplicationFile::~ApplicationFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -36,7 +44,7 @@ void ApplicationFile::WriteAnswer(int number, std::string_view answer) {
     Put(kLineEnd);
     IoCheck(CheckSite::HeaderGap);
   }
-  if (number == kSectionTwoFirstField) {
+  if (number == kFormSections[1].firstField) {
     Put(kLineEnd);
     IoCheck(CheckSite::SectionGapAbove);
     Put(kSectionLine);

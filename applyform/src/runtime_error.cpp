@@ -2,7 +2,6 @@
 
 namespace applyform {
 
-
 int ErrorNumberForErrno(int errnoValue) {
   for (const ErrnoMapping& m : kErrnoMappings)
     if (m.errnoValue == errnoValue) return m.errorNumber;

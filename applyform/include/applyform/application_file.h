@@ -20,7 +20,6 @@ inline constexpr std::string_view kSectionLine =
     "\xFA\xF9\xFE Personal Views / Thoughts \xFE\xF9\xFA";
 inline constexpr std::string_view kFileLabelLead = "\xFA\xF9\xFE ";  // "·∙■ "
 inline constexpr std::size_t kFileLabelWordsWidth = 22;
-inline constexpr int kSectionTwoFirstField = 12;
 
 static_assert(kHeaderLine.size() == 42);
 static_assert(kSectionLine.size() == 33);

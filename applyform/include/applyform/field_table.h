@@ -62,7 +62,6 @@ constexpr bool FieldTableIsSound() {
     // Each meter text must cover the one before it: the meter is never cleared.
     if (static_cast<int>(f.meterText.size()) < previousMeterLength) return false;
     previousMeterLength = static_cast<int>(f.meterText.size());
-    if (f.fileWords.size() > 22) return false;
   }
   return true;
 }
