@@ -33,25 +33,40 @@ inline constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0
                       kBottomRight = '\xD9', kHorizontal = '\xC4', kVertical = '\xB3';
 inline constexpr char kFullBlock = '\xDB', kUpperHalf = '\xDF', kLowerHalf = '\xDC';
 
+namespace detail {
+constexpr Placement HeadingOf(const FormSection& section) {
+  return {section.headingRow, section.headingColumn, section.heading};
+}
+constexpr Placement LabelOf(int number) {
+  const FormField& field = Field(number);
+  return {field.row, field.column, field.screenLabel};
+}
+// The views show no colon on the empty form; their highlight adds it.
+constexpr Placement ViewLabelOf(int number) {
+  Placement placement = LabelOf(number);
+  placement.text.remove_suffix(1);
+  return placement;
+}
+}  // namespace detail
+
 inline constexpr std::array<Placement, 20> kFormPlacements = {{
-    {5, kFormSections[0].headingColumn, kFormSections[0].heading},
-    {7, 3, Field(1).screenLabel},
-    {8, 3, Field(2).screenLabel},
-    {9, 3, Field(3).screenLabel},
-    {10, 3, Field(4).screenLabel},
-    {11, 3, Field(5).screenLabel},
-    {12, 3, Field(6).screenLabel},
-    {13, 3, Field(7).screenLabel},
-    {14, 3, Field(8).screenLabel},
-    {15, 3, Field(9).screenLabel},
-    {7, 40, Field(10).screenLabel},
-    {8, 40, Field(11).screenLabel},
-    {10, kFormSections[1].headingColumn, kFormSections[1].heading},
-    // The views show no colon on the empty form; their highlight adds it.
-    {12, 40, Field(12).screenLabel.substr(0, kLabelWidth - 1)},
-    {13, 40, Field(13).screenLabel.substr(0, kLabelWidth - 1)},
-    {14, 40, Field(14).screenLabel.substr(0, kLabelWidth - 1)},
-    {15, 40, Field(15).screenLabel.substr(0, kLabelWidth - 1)},
+    detail::HeadingOf(kFormSections[0]),
+    detail::LabelOf(1),
+    detail::LabelOf(2),
+    detail::LabelOf(3),
+    detail::LabelOf(4),
+    detail::LabelOf(5),
+    detail::LabelOf(6),
+    detail::LabelOf(7),
+    detail::LabelOf(8),
+    detail::LabelOf(9),
+    detail::LabelOf(10),
+    detail::LabelOf(11),
+    detail::HeadingOf(kFormSections[1]),
+    detail::ViewLabelOf(12),
+    detail::ViewLabelOf(13),
+    detail::ViewLabelOf(14),
+    detail::ViewLabelOf(15),
     {17, 4, "\xB3"},
     {17, 6, "Complete O Meter :"},
     {17, 30, "\xB3"},
