@@ -13,39 +13,39 @@ namespace {
 
 // A row of a screen: text line `id` (each id its own characters, grey on
 // a background, by default blue), or blanks in a background.
-struct RowSpec {
+struct RowPlan {
   int id;
   std::uint32_t background = 1;
   int length = 60;
 };
-RowSpec Text(int id, int length = 60, std::uint32_t background = 1) { return {id, background, length}; }
-RowSpec Blank(std::uint32_t background) { return {-1, background, 0}; }
+RowPlan Text(int id, int length = 60, std::uint32_t background = 1) { return {id, background, length}; }
+RowPlan Blank(std::uint32_t background) { return {-1, background, 0}; }
 
-void FillRow(ShownScreen& screen, int row, RowSpec spec) {
+void FillRow(ShownScreen& screen, int row, RowPlan plan) {
   for (int column = 0; column < kColumns; ++column) {
     ShownCell& cell = screen[row * kColumns + column];
-    cell = BlankCell(spec.background);
-    if (spec.id < 0 || column < 2 || column >= 2 + spec.length) continue;
+    cell = BlankCell(plan.background);
+    if (plan.id < 0 || column < 2 || column >= 2 + plan.length) continue;
     // The id in the first two letters keeps every line unlike every other.
-    const int glyph = column == 2   ? 'A' + spec.id / 26 % 26
-                      : column == 3 ? 'a' + spec.id % 26
-                                    : '!' + (spec.id * 7 + column * 13) % 90;
-    cell = {7, spec.background, static_cast<std::uint8_t>(glyph), false};
+    const int glyph = column == 2   ? 'A' + plan.id / 26 % 26
+                      : column == 3 ? 'a' + plan.id % 26
+                                    : '!' + (plan.id * 7 + column * 13) % 90;
+    cell = {7, plan.background, static_cast<std::uint8_t>(glyph), false};
   }
 }
 
-// Rows 0-24 as text lines 0-24, then `changes` as {row, spec} pairs.
-using RowChange = std::pair<int, RowSpec>;
+// Rows 0-24 as text lines 0-24, then `changes` as {row, plan} pairs.
+using RowChange = std::pair<int, RowPlan>;
 ShownScreen Screen(std::initializer_list<RowChange> changes = {}) {
   ShownScreen screen{};
   for (int row = 0; row < kRows; ++row) FillRow(screen, row, Text(row));
-  for (const auto& [row, spec] : changes) FillRow(screen, row, spec);
+  for (const auto& [row, plan] : changes) FillRow(screen, row, plan);
   return screen;
 }
 
 // Rows [top, bottom] of the standard screen moved by `lines` (up when
 // positive), the rows that come in as `incoming`.
-ShownScreen Moved(int top, int bottom, int lines, RowSpec incoming) {
+ShownScreen Moved(int top, int bottom, int lines, RowPlan incoming) {
   ShownScreen screen = Screen();
   for (int row = top; row <= bottom; ++row) {
     const int from = row + lines;
