@@ -16,9 +16,6 @@ std::uint64_t LowerBoundBytes(const ShownFrame* before, const ShownFrame& after)
   return bytes;
 }
 
-}  // namespace bench
-
-namespace bench {
 namespace {
 
 constexpr std::uint64_t kScrollCost = 15;  // ESC[t;br ESC[nS ESC[r

@@ -11,10 +11,6 @@ namespace bench {
 // `before` null: the terminal's content is unknown, every cell counts.
 std::uint64_t LowerBoundBytes(const ShownFrame* before, const ShownFrame& after);
 
-}  // namespace bench
-
-namespace bench {
-
 // The same when the terminal may also scroll: each frame may shift rows by
 // one distance (a scroll region and a scroll, counted as 15 bytes), and a
 // row then costs what differs from the row it was shifted from, if that is
