@@ -15,6 +15,28 @@ const std::vector<std::string> kAnswers = {"Loft",  "555-014-2207", "Renegade", 
                                            "Vexa",  "Val Exley",   "555-0100", "Here", "40MB",
                                            "Fido",  "no",          "maybe",    "yes",  "none"};
 
+// A run up to the key prompt: the first frame that shows it, after which a
+// key press ends the prompt.
+struct PromptRun {
+  FormOutcome outcome;
+  bool seen = false;
+  console::Display underPrompt{};
+};
+
+PromptRun RunToThePrompt(FormScript script) {
+  PromptRun run;
+  script.inputStaysOpen = true;
+  script.onFrame = [&](FormTestBackend& backend, const console::Display& d) {
+    if (!run.seen && RowText(d, 24, 37, 5) == "Press") {
+      run.underPrompt = d;
+      run.seen = true;
+      backend.AddKeys(" ");
+    }
+  };
+  run.outcome = RunFormScripted(script);
+  return run;
+}
+
 TEST(FormFlow, CompletedRunLeavesTheTenClosingLinesInCyan) {
   ScratchDirectory dir;
   const FormOutcome run = RunFormScripted({TypeAnswers(kAnswers) + "x"});
@@ -68,20 +90,10 @@ TEST(FormFlow, BuildSettingsHaveTheirForm) {
 // headings dark grey, the answers light grey, the meter at 100%.
 TEST(FormFlow, FormUnderThePromptIsCompletelyDimmed) {
   ScratchDirectory dir;
-  console::Display underPrompt{};
-  bool seen = false;
-  FormScript script{TypeAnswers(kAnswers)};
-  script.inputStaysOpen = true;
-  script.onFrame = [&](FormTestBackend& backend, const console::Display& d) {
-    if (!seen && RowText(d, 24, 37, 5) == "Press") {
-      underPrompt = d;
-      seen = true;
-      backend.AddKeys(" ");
-    }
-  };
-  const FormOutcome run = RunFormScripted(script);
-  ASSERT_TRUE(seen);
-  EXPECT_EQ(run.exitCode, 0);
+  const PromptRun run = RunToThePrompt({TypeAnswers(kAnswers)});
+  ASSERT_TRUE(run.seen);
+  EXPECT_EQ(run.outcome.exitCode, 0);
+  const console::Display& underPrompt = run.underPrompt;
   const struct { int column, row; } labels[] = {{3, 7},  {3, 8},  {3, 9},   {3, 10},  {3, 11},
                                                 {3, 12}, {3, 13}, {3, 14},  {3, 15},  {40, 7},
                                                 {40, 8}, {40, 12}, {40, 13}, {40, 14}, {40, 15}};
@@ -153,20 +165,10 @@ TEST(FormFlow, LongAnswerEchoesOnwardAndOnlyFortyReachTheFile) {
   std::vector<std::string> answers(15, "");
   const std::string longAnswer = Repeat("0123456789", 7);  // 70: past column 80 from column 18
   answers[0] = longAnswer;
-  FormScript script{TypeAnswers(answers)};
-  script.inputStaysOpen = true;
-  console::Display underPrompt{};
-  bool seen = false;
-  script.onFrame = [&](FormTestBackend& backend, const console::Display& d) {
-    if (!seen && RowText(d, 24, 37, 5) == "Press") {
-      underPrompt = d;
-      seen = true;
-      backend.AddKeys(" ");
-    }
-  };
-  const FormOutcome run = RunFormScripted(script);
-  ASSERT_TRUE(seen);
-  EXPECT_EQ(run.exitCode, 0);
+  const PromptRun run = RunToThePrompt({TypeAnswers(answers)});
+  ASSERT_TRUE(run.seen);
+  EXPECT_EQ(run.outcome.exitCode, 0);
+  const console::Display& underPrompt = run.underPrompt;
   // Over the divider (column 39) and the frame (column 79), then on at column 1.
   EXPECT_EQ(RowText(underPrompt, 7, 18, 22), longAnswer.substr(0, 22));
   EXPECT_EQ(RowText(underPrompt, 7, 55, 26), longAnswer.substr(37, 26));
