@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "headless/stdin_keys.h"
-#include "terminal/screen_text.h"
+#include "terminal/fd_output.h"
 
 namespace console {
 namespace {
@@ -43,13 +43,7 @@ class StdinBackend final : public Backend {
   // Code page 437 glyphs as UTF-8, DOS line ends as "\n": the same text as
   // a redirected standard output beside a terminal.
   void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
-    std::array<char, 3 * 256> text;
-    while (count > 0) {
-      const std::size_t chunk = count < 256 ? count : 256;
-      WriteAll(text.data(), terminal::StandardOutputText(bytes, chunk, text.data()));
-      bytes += chunk;
-      count -= chunk;
-    }
+    terminal::WriteStandardOutputText(STDOUT_FILENO, bytes, count);
   }
 
   void Finish(const Display&) override {}
@@ -85,16 +79,6 @@ class StdinBackend final : public Backend {
       return;
     }
     keys_.Feed(bytes.data(), static_cast<std::size_t>(got), sink);
-  }
-
-  static void WriteAll(const char* data, std::size_t size) {
-    while (size > 0) {
-      const ssize_t written = write(STDOUT_FILENO, data, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return;  // a closed pipe: the output has nowhere to go
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
   }
 
   StdinKeys keys_;

@@ -12,6 +12,7 @@
 
 #include "headless/stdin_keys.h"
 #include "terminal/byte_sink.h"
+#include "terminal/fd_output.h"
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
 #include "terminal/screen_text.h"
@@ -20,18 +21,6 @@
 
 namespace console::terminal {
 namespace {
-
-void WriteAll(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // the terminal is gone: nothing to show it on
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-}
 
 class FdSink : public ByteSink {
  public:
@@ -115,13 +104,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   bool StandardOutputIsScreen() const override { return standardOutputIsTty_; }
 
   void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
-    char text[3 * 256];
-    while (count > 0) {
-      const std::size_t chunk = count < 256 ? count : 256;
-      WriteAll(STDOUT_FILENO, text, StandardOutputText(bytes, chunk, text));
-      bytes += chunk;
-      count -= chunk;
-    }
+    WriteStandardOutputText(STDOUT_FILENO, bytes, count);
   }
 
   void Beep() override { WriteAll(ttyFd_, "\a", 1); }

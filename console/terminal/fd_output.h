@@ -1,0 +1,18 @@
+// Writing whole to a file descriptor: the terminal, or a redirected
+// standard output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace console::terminal {
+
+// Retries after a signal; gives up once the other end is gone, as there
+// is then nothing to show the bytes on.
+void WriteAll(int fd, const char* bytes, std::size_t count);
+
+// The program's DOS standard output as UTF-8 text (StandardOutputText),
+// converted in pieces on the stack.
+void WriteStandardOutputText(int fd, const std::uint8_t* bytes, std::size_t count);
+
+}  // namespace console::terminal
