@@ -224,13 +224,13 @@ std::uint8_t Pc::ReadPort(std::uint16_t port) {
     }
     case 0x3DA: {
       bool bit = InRetrace(backend_.Now());
-      if (lastRetraceFrame_ >= 0 && bit == lastRetraceBit_) {
+      if (retraceRead_ && bit == lastRetraceBit_) {
         // Polling for a change: sleep until it comes instead of spinning.
         WaitUntil(NextRetraceEdge(backend_.Now()));
         bit = !lastRetraceBit_;
       }
       if (bit && !lastRetraceBit_) Present();  // one frame per retrace
-      lastRetraceFrame_ = 0;
+      retraceRead_ = true;
       lastRetraceBit_ = bit;
       return bit ? 0x08 : 0x00;
     }

@@ -107,10 +107,10 @@ class Pc : private InputSink {
   // DAC port state: index and which component (0-2) comes next.
   std::uint8_t dacReadIndex_ = 0, dacReadComponent_ = 0;
   std::uint8_t dacWriteIndex_ = 0, dacWriteComponent_ = 0;
-  // The 70 Hz frame clock starts at construction. lastRetraceFrame_ is -1
-  // until the first read of 3DAh (then 0); lastRetraceBit_ is that read's bit.
+  // The 70 Hz frame clock starts at construction. lastRetraceBit_ is the
+  // bit the last read of 3DAh gave, once retraceRead_ says there was one.
   TimePoint frameClockStart_{};
-  int lastRetraceFrame_ = -1;
+  bool retraceRead_ = false;
   bool lastRetraceBit_ = false;
 };
 
