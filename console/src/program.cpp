@@ -43,16 +43,9 @@ int RunProgram(ProgramMain program) {
   runningBackend = &backend;
   Pc pc(*backend);  // starts as after a mode set
   pc.SetEndHandler(EndProcess);
+  // A ProgramEnd never comes out of here: EndProcess ends the process first.
   try {
     program(pc);
-  } catch (const ProgramEnd& end) {
-    backend->Finish(pc.display());
-    if (end.kind == ProgramEnd::Kind::Exit) return end.exitCode;
-    // Ended by Ctrl-C: end the way a POSIX program ended by it does.
-    backend.reset();
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
-    return 128 + SIGINT;
   } catch (const std::exception& failure) {
     backend->Finish(pc.display());
     std::fprintf(stderr, "%s\n", failure.what());

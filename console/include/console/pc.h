@@ -11,8 +11,9 @@
 
 namespace console {
 
-// How a program ends; thrown by ExitProgram and by the default break
-// handling, caught by RunProgram (or a test harness).
+// How a program ends, by ExitProgram or by the default break handling:
+// passed to the end handler, or thrown (and caught by a test harness) when
+// there is none.
 struct ProgramEnd {
   enum class Kind { Exit, Break };
   Kind kind = Kind::Exit;
