@@ -22,6 +22,19 @@ std::int64_t FrameStartNanos(std::int64_t frame) {
 
 std::int64_t FrameAt(std::int64_t nanos) { return nanos * kFramesPerSecond / kNanosPerSecond; }
 
+// Writes cellAt(0), cellAt(1), ... from (row, column) in one run through
+// screen memory: past column 79 is the next row's column 0. What falls
+// outside the screen is left out.
+template <class CellAt>
+void WriteRun(Display& display, int row, int column, int count, CellAt cellAt) {
+  const std::int64_t first = static_cast<std::int64_t>(row) * kColumns + column;
+  for (std::int64_t i = std::max<std::int64_t>(0, -first); i < count; ++i) {
+    const std::int64_t index = first + i;
+    if (index >= kCellCount) break;
+    display.cells[static_cast<std::size_t>(index)] = cellAt(i);
+  }
+}
+
 }  // namespace
 
 Pc::Pc(Backend& backend) : backend_(backend) {
@@ -73,23 +86,12 @@ void Pc::ClearRectangle(int top, int left, int bottom, int right, Attribute attr
 }
 
 void Pc::WriteCells(int row, int column, const Cell* cells, int count) {
-  // One run through screen memory: past column 79 is the next row's column 0.
-  const std::int64_t first = static_cast<std::int64_t>(row) * kColumns + column;
-  for (std::int64_t i = std::max<std::int64_t>(0, -first); i < count; ++i) {
-    const std::int64_t index = first + i;
-    if (index >= kCellCount) break;
-    display_.cells[static_cast<std::size_t>(index)] = cells[i];
-  }
+  WriteRun(display_, row, column, count, [&](std::int64_t i) { return cells[i]; });
 }
 
 void Pc::WriteString(int row, int column, const std::uint8_t* characters, int count,
                      Attribute attribute) {
-  const std::int64_t first = static_cast<std::int64_t>(row) * kColumns + column;
-  for (std::int64_t i = std::max<std::int64_t>(0, -first); i < count; ++i) {
-    const std::int64_t index = first + i;
-    if (index >= kCellCount) break;
-    display_.cells[static_cast<std::size_t>(index)] = Cell{characters[i], attribute};
-  }
+  WriteRun(display_, row, column, count, [&](std::int64_t i) { return Cell{characters[i], attribute}; });
 }
 
 void Pc::WriteCharAtCursor(std::uint8_t character, Attribute attribute) {
