@@ -110,13 +110,23 @@ void KeyDecoder::Feed(const std::uint8_t* bytes, std::size_t count, TimePoint no
 void KeyDecoder::Flush(TimePoint now, KeyEvents& out) {
   std::optional<TimePoint> deadline = Deadline();
   if (!deadline || now < *deadline) return;
-  if (state_ == State::Escape) out.Byte(kEsc);  // a half sequence is dropped instead
+  // A half sequence is dropped; ESC ] or ESC P with nothing after it was
+  // Alt+] or Alt+Shift+P.
+  if (state_ == State::Escape) out.Byte(kEsc);
+  const bool inString = state_ == State::String || state_ == State::StringEsc;
+  if (inString && !stringStarted_) {
+    out.Byte(kEsc);
+    out.Byte(stringIntroducer_);
+    if (state_ == State::StringEsc) out.Byte(kEsc);
+  }
   state_ = State::Ground;
 }
 
 std::optional<TimePoint> KeyDecoder::Deadline() const {
   if (state_ == State::Ground || state_ == State::Utf8) return std::nullopt;
-  return lastByte_ + kEscTimeout;
+  const bool stringUnderWay =
+      (state_ == State::String || state_ == State::StringEsc) && stringStarted_;
+  return lastByte_ + (stringUnderWay ? kStringTimeout : kEscTimeout);
 }
 
 void KeyDecoder::ResetSequence() {
@@ -136,6 +146,14 @@ void KeyDecoder::Byte(std::uint8_t byte, KeyEvents& out) {
         state_ = byte == '[' ? State::Csi : State::Ss3;
         return;
       }
+      if (byte == ']' || byte == 'P') {
+        stringIntroducer_ = byte;
+        stringLength_ = 0;
+        stringStarted_ = false;
+        stringOverflow_ = false;
+        state_ = State::String;
+        return;
+      }
       // Esc then another key (or Alt+key, which terminals send that way).
       out.Byte(kEsc);
       state_ = State::Ground;
@@ -143,6 +161,16 @@ void KeyDecoder::Byte(std::uint8_t byte, KeyEvents& out) {
       return;
     case State::Csi: CsiByte(byte, out); return;
     case State::Ss3: Ss3Byte(byte, out); return;
+    case State::String: StringByte(byte, out); return;
+    case State::StringEsc:
+      if (byte == '\\') {
+        FinishString(out);
+        return;
+      }
+      // Not ST: the string is broken off, and this ESC starts afresh.
+      state_ = State::Escape;
+      Byte(byte, out);
+      return;
     case State::CsiBracket:
       state_ = State::Ground;
       if (byte >= 'A' && byte <= 'E') Extended(kFunction[byte - 'A'], Modifier::None, out);
@@ -266,6 +294,34 @@ void KeyDecoder::Ss3Byte(std::uint8_t byte, KeyEvents& out) {
   }
   if (byte == kEsc) state_ = State::Escape;
   else Ground(byte, out);
+}
+
+void KeyDecoder::StringByte(std::uint8_t byte, KeyEvents& out) {
+  if (byte == 0x07) {  // BEL ends an OSC string as ST does
+    FinishString(out);
+    return;
+  }
+  if (byte == kEsc) {
+    state_ = State::StringEsc;
+    return;
+  }
+  if (byte < 0x20) {
+    // Terminals put no control bytes in a reply: this one is a key, and
+    // the string (perhaps an Alt+] just before it) is dropped.
+    state_ = State::Ground;
+    Ground(byte, out);
+    return;
+  }
+  stringStarted_ = true;
+  if (stringLength_ < string_.size()) string_[stringLength_++] = static_cast<char>(byte);
+  else stringOverflow_ = true;
+}
+
+void KeyDecoder::FinishString(KeyEvents& out) {
+  state_ = State::Ground;
+  if (stringIntroducer_ != ']' || stringOverflow_) return;
+  if (std::optional<ColourReport> report = ParseColourReport({string_.data(), stringLength_}))
+    out.ColourReported(*report);
 }
 
 void KeyDecoder::FinishSequence(std::uint8_t introducer, std::uint8_t final, KeyEvents& out) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "console/backend.h"
+#include "terminal/user_colours.h"
 
 namespace console::terminal {
 
@@ -22,6 +23,8 @@ class KeyEvents {
   virtual void Byte(std::uint8_t dosByte) = 0;  // extended keys: 0, then the scan code
   virtual void Break() = 0;                     // Ctrl-C
   virtual void Suspend() = 0;                   // Ctrl-Z
+  // The terminal's reply to a colour query (OSC 4, 10 or 11).
+  virtual void ColourReported(const ColourReport&) {}
  protected:
   ~KeyEvents() = default;
 };
@@ -31,6 +34,9 @@ class KeyDecoder {
   // How long an Esc with nothing after it waits before it counts as the
   // Esc key (kept below the 30 ms a user may notice).
   static constexpr std::chrono::milliseconds kEscTimeout{25};
+  // How long an OSC or DCS string already under way may pause between
+  // bytes: a terminal's reply may come in pieces over a slow link.
+  static constexpr std::chrono::milliseconds kStringTimeout{500};
 
   // Decodes `count` bytes that arrived at `now`. A pending Esc older than
   // the timeout is settled first.
@@ -50,6 +56,8 @@ class KeyDecoder {
     CsiBracket,  // ESC [ [ (the Linux console's F1-F5)
     Ss3,         // ESC O ...
     Utf8,        // inside a multi-byte character
+    String,      // ESC ] (OSC) or ESC P (DCS) ...: a terminal's reply, never keys
+    StringEsc,   // ESC inside a string: ESC \ ends it
   };
 
   void Byte(std::uint8_t byte, KeyEvents& out);
@@ -57,6 +65,8 @@ class KeyDecoder {
   void Utf8Byte(std::uint8_t byte, KeyEvents& out);
   void CsiByte(std::uint8_t byte, KeyEvents& out);
   void Ss3Byte(std::uint8_t byte, KeyEvents& out);
+  void StringByte(std::uint8_t byte, KeyEvents& out);
+  void FinishString(KeyEvents& out);
   void FinishSequence(std::uint8_t introducer, std::uint8_t final, KeyEvents& out);
   void ResetSequence();
 
@@ -71,6 +81,12 @@ class KeyDecoder {
   char32_t codePoint_ = 0;
   int utf8Remaining_ = 0;
   std::uint8_t utf8Lower_ = 0x80, utf8Upper_ = 0xBF;  // allowed range of the next byte
+  // The OSC or DCS string being read; a longer one is no colour report.
+  std::uint8_t stringIntroducer_ = 0;  // ']' or 'P'
+  std::array<char, 48> string_{};
+  std::size_t stringLength_ = 0;
+  bool stringStarted_ = false;   // a byte came after the introducer
+  bool stringOverflow_ = false;
 };
 
 }  // namespace console::terminal

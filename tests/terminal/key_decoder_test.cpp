@@ -12,7 +12,8 @@ using namespace std::chrono_literals;
 using namespace std::string_view_literals;
 
 // Writes what the decoder produced readably: printable bytes as they are,
-// other bytes as {XX}, Ctrl-C as {BRK}, Ctrl-Z as {SUS}.
+// other bytes as {XX}, Ctrl-C as {BRK}, Ctrl-Z as {SUS}, a colour report
+// as {C<slot>:rrrr/gggg/bbbb}.
 class Recorder : public KeyEvents {
  public:
   void Byte(std::uint8_t b) override {
@@ -26,6 +27,12 @@ class Recorder : public KeyEvents {
   }
   void Break() override { text += "{BRK}"; }
   void Suspend() override { text += "{SUS}"; }
+  void ColourReported(const ColourReport& report) override {
+    char entry[40];
+    std::snprintf(entry, sizeof entry, "{C%d:%04x/%04x/%04x}", report.slot, report.colour.red,
+                  report.colour.green, report.colour.blue);
+    text += entry;
+  }
   std::string text;
 };
 
@@ -163,6 +170,37 @@ const Case kCases[] = {
     {"\x1b[ qX"sv, "X"},
     {"\x1bOzX"sv, "X"},
     {"\x1b[123456789~X"sv, "X"},
+    // OSC and DCS strings are the terminal's replies, never keys. Colour
+    // replies are reported; everything else is dropped whole.
+    {"\x1b]11;rgb:1010/2020/3030\x1b\\"sv, "{C17:1010/2020/3030}"},
+    {"\x1b]10;rgb:ffff/ffff/ffff\x07"sv, "{C16:ffff/ffff/ffff}"},
+    {"\x1b]4;12;rgb:aa/bb/cc\x1b\\"sv, "{C12:aaaa/bbbb/cccc}"},
+    {"\x1b]4;255;rgb:f/0/8\x1b\\"sv, "{C255:ffff/0000/8888}"},
+    {"\x1b]4;3;rgb:123/0/fff\x07"sv, "{C3:1231/0000/ffff}"},
+    {"a\x1b]4;1;rgb:cdcd/0000/0000\x1b\\b"sv, "a{C1:cdcd/0000/0000}b"},
+    {"\x1b]11;rgb:1/2/3\x1b\\\x1b[B"sv, "{C17:1111/2222/3333}{00}P"},
+    {"\x1b]4;rgb:aaaa/0000/0000\x1b\\X"sv, "X"},  // no palette index: not a report
+    {"\x1b]4;256;rgb:1/2/3\x1b\\X"sv, "X"},
+    {"\x1b]11;rgb:12345/0/0\x1b\\X"sv, "X"},
+    {"\x1b]11;rgb:1/2\x1b\\X"sv, "X"},
+    {"\x1b]11;rgb:1/2/3/4\x1b\\X"sv, "X"},
+    {"\x1b]11;rgb:1/2/g\x1b\\X"sv, "X"},
+    {"\x1b]11;rgba:1/2/3/4\x1b\\X"sv, "X"},
+    {"\x1b]12;rgb:1/2/3\x1b\\X"sv, "X"},
+    {"\x1b]11;?\x1b\\X"sv, "X"},
+    {"\x1b]11;rgb:1010/2020/3030/////////////////////////////////\x1b\\X"sv, "X"},
+    {"\x1b]l a window title\x1b\\X"sv, "X"},
+    {"\x1b]2;\xc3\xa9t\xc3\xa9\x07X"sv, "X"},
+    {"\x1bP1$r0m\x1b\\X"sv, "X"},
+    {"\x1bP11;rgb:1/2/3\x1b\\X"sv, "X"},  // a DCS string is never a colour report
+    // Alt+] and Alt+Shift+P, which start a string but go no further.
+    {"\x1b]"sv, "{1B}]"},
+    {"\x1bP"sv, "{1B}P"},
+    // A string broken off by a key: the key counts, the string goes.
+    {"\x1b]11;rgb:1\x1b[A"sv, "{00}H"},
+    {"\x1b]11;rgb\x03"sv, "{BRK}"},
+    {"\x1b]11;rgb\rX"sv, "{0D}X"},
+    {"\x1b]11;rgb:1/2/3\x1bXa"sv, "{1B}Xa"},
     {"\x1bO123456789012345AX"sv, "X"},  // its digits once overflowed (UBSan shows it)
 };
 
@@ -250,6 +288,37 @@ TEST(KeyDecoder, HalfSequenceAtTheTimeoutIsDropped) {
   EXPECT_EQ(out.text, "");
   EXPECT_FALSE(decoder.Deadline().has_value());
   Feed(decoder, "x", kStart + 31ms, out);
+  EXPECT_EQ(out.text, "x");
+}
+
+TEST(KeyDecoder, StringMayPauseLongerThanAnEscSequence) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, "\x1b]11;rgb:1010/", kStart, out);
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_EQ(*decoder.Deadline(), kStart + KeyDecoder::kStringTimeout);
+  decoder.Flush(kStart + 200ms, out);
+  Feed(decoder, "2020/3030\x1b\\", kStart + 200ms, out);
+  EXPECT_EQ(out.text, "{C17:1010/2020/3030}");
+  EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+TEST(KeyDecoder, BareStringIntroducerWaitsOnlyAsLongAsEsc) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, "\x1b]", kStart, out);
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_EQ(*decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
+}
+
+TEST(KeyDecoder, StringLeftUnfinishedIsDroppedAtItsTimeout) {
+  KeyDecoder decoder;
+  Recorder out;
+  Feed(decoder, "\x1b]11;rgb:1010/2020", kStart, out);
+  decoder.Flush(kStart + KeyDecoder::kStringTimeout, out);
+  EXPECT_EQ(out.text, "");
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  Feed(decoder, "x", kStart + KeyDecoder::kStringTimeout + 1ms, out);
   EXPECT_EQ(out.text, "x");
 }
 
