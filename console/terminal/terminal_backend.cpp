@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "headless/stdin_keys.h"
 #include "terminal/byte_sink.h"
@@ -18,6 +19,7 @@
 #include "terminal/screen_text.h"
 #include "terminal/signal_relay.h"
 #include "terminal/terminal_setup.h"
+#include "terminal/user_colours.h"
 
 namespace console::terminal {
 namespace {
@@ -33,8 +35,10 @@ class FdSink : public ByteSink {
 
 class TerminalBackend final : public Backend, private KeyEvents {
  public:
-  TerminalBackend(int ttyFd, bool keysFromStdin, bool standardOutputIsTty, ColourMode mode)
+  TerminalBackend(int ttyFd, bool keysFromStdin, bool standardOutputIsTty, ColourMode mode,
+                  bool mayAskColours)
       : ttyFd_(ttyFd),
+        mayAskColours_(mayAskColours),
         keysFromStdin_(keysFromStdin),
         standardOutputIsTty_(standardOutputIsTty),
         sink_(ttyFd),
@@ -53,10 +57,12 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   bool Start() {
     if (!signals_.Install()) return false;
-    if (!setup_.Enter(ttyFd_)) {
+    if (!setup_.Enter(ttyFd_, mayAskColours_)) {
       signals_.Uninstall();
       return false;
     }
+    if (mayAskColours_) AskColours();
+    if (!fading_) setup_.EnterAlternateScreen();
     TerminalSetup::KeepOnCrash(last_.get(), renderer_->mode(), finalText_->data(), finalText_->size());
     CheckSize();
     return true;
@@ -65,12 +71,13 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void Present(const Display& display) override {
     *last_ = display;
     haveLast_ = true;
-    if (!tooSmall_) renderer_->Frame(display);
+    Show(display);
   }
 
   void WaitInput(InputSink& sink, TimePoint deadline) override {
     inputSink_ = &sink;
     delivered_ = false;
+    DeliverEarlyKeys(sink);
     for (;;) {
       const TimePoint now = Now();
       decoder_.Flush(now, *this);
@@ -95,6 +102,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void PollInput(InputSink& sink) override {
     inputSink_ = &sink;
     delivered_ = false;
+    DeliverEarlyKeys(sink);
     decoder_.Flush(Now(), *this);
     Gather(sink, 0);
   }
@@ -124,14 +132,97 @@ class TerminalBackend final : public Backend, private KeyEvents {
   // standard input, the terminal still gives Ctrl-C and Ctrl-Z.
   void Byte(std::uint8_t dosByte) override {
     if (keysFromStdin_) return;
+    if (inputSink_ == nullptr) return KeepEarly(dosByte);
     inputSink_->Key(dosByte);
     delivered_ = true;
   }
   void Break() override {
+    if (inputSink_ == nullptr) return KeepEarly(kEarlyBreak);
     inputSink_->Break();
     delivered_ = true;
   }
   void Suspend() override { suspendRequested_ = true; }
+  void ColourReported(const ColourReport& report) override {
+    if (!askingColours_ || report.slot >= kUserColourCount) return;  // late: dropped
+    found_[static_cast<std::size_t>(report.slot)] = report.colour;
+    reported_ |= 1u << report.slot;
+  }
+
+  // Keys typed while the start waits for the colour replies, before the
+  // program has asked for any.
+  static constexpr int kEarlyBreak = -1;
+  void KeepEarly(int event) {
+    if (earlyCount_ < early_.size()) early_[earlyCount_++] = static_cast<std::int16_t>(event);
+  }
+  void DeliverEarlyKeys(InputSink& sink) {
+    for (std::size_t i = 0; i < earlyCount_; ++i) {
+      if (early_[i] == kEarlyBreak) sink.Break();
+      else sink.Key(static_cast<std::uint8_t>(early_[i]));
+      delivered_ = true;
+    }
+    earlyCount_ = 0;
+  }
+
+  // Asks the terminal for the user's colours and waits a moment for the
+  // replies. Only a terminal that reports all of them gets the fade on
+  // its own screen; a reply coming later is dropped by the decoder.
+  void AskColours() {
+    const std::string_view queries = ColourQueries();
+    WriteAll(ttyFd_, queries.data(), queries.size());
+    constexpr unsigned kAll = (1u << kUserColourCount) - 1;
+    const TimePoint deadline = Now() + kColourReplyWait;
+    askingColours_ = true;
+    // Stops short of a full early-key store: the rest waits in the terminal.
+    while (reported_ != kAll && earlyCount_ + 16 < early_.size()) {
+      const TimePoint now = Now();
+      if (now >= deadline) break;
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+      pollfd fd{ttyFd_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(wait)) <= 0) continue;  // timeout, or a signal
+      std::uint8_t bytes[256];
+      const ssize_t got = read(ttyFd_, bytes, sizeof bytes);
+      if (got <= 0) break;  // the hang-up is noticed later, as usual
+      decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+    }
+    askingColours_ = false;
+    if (reported_ != kAll) return;
+    if (FormatColourSets(found_, restore_.data(), restore_.size()) == 0) return;
+    setup_.RestoreColoursOnExit(restore_.data());
+    fading_ = true;
+    lastFade_ = found_;  // what the terminal shows already
+    sentFade_ = true;
+  }
+
+  // A frame: while the program has shown nothing, the fade darkens the
+  // user's own screen; from the first thing shown, the alternate screen.
+  void Show(const Display& display) {
+    if (tooSmall_) return;
+    if (fading_) {
+      if (ShowsNothing(display)) return FadeUserColours(display.dac);
+      EndFade();
+    }
+    renderer_->Frame(display);
+  }
+
+  void FadeUserColours(const Dac& dac) {
+    const UserColours faded = FadedColours(found_, dac);
+    if (sentFade_ && faded == lastFade_) return;
+    const std::size_t length = FormatColourSets(faded, sets_.data(), sets_.size());
+    WriteAll(ttyFd_, sets_.data(), length);
+    lastFade_ = faded;
+    sentFade_ = true;
+  }
+
+  // The user's colours come back on the alternate screen, inside the
+  // synchronized update the first frame ends, so the user's own screen
+  // never flashes back at full brightness.
+  void EndFade() {
+    fading_ = false;
+    WriteAll(ttyFd_, "\x1b[?2026h", 8);
+    setup_.EnterAlternateScreen();
+    WriteAll(ttyFd_, restore_.data(), std::char_traits<char>::length(restore_.data()));
+    renderer_->Invalidate();
+  }
 
   // One wait in poll() on the signals, the terminal and standard input.
   void Gather(InputSink& sink, int timeoutMs) {
@@ -191,7 +282,8 @@ class TerminalBackend final : public Backend, private KeyEvents {
           resumedByUs_ = false;
         } else {
           setup_.Leave();
-          setup_.Enter(ttyFd_);
+          setup_.Enter(ttyFd_, fading_);
+          sentFade_ = false;
           renderer_->Invalidate();
           CheckSize();
           Redraw();
@@ -214,7 +306,8 @@ class TerminalBackend final : public Backend, private KeyEvents {
     resumedByUs_ = true;
     SignalRelay::StopJob();
     signals_.Catch(SIGTSTP);
-    setup_.Enter(ttyFd_);
+    setup_.Enter(ttyFd_, fading_);
+    sentFade_ = false;
     renderer_->Invalidate();
     CheckSize();
     Redraw();
@@ -234,6 +327,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     rows_ = rows;
     renderer_->SetTerminalColumns(columns);
     const bool small = columns < kColumns || rows < kRows;
+    if (small && fading_) EndFade();  // the notice belongs on the alternate screen
     if (small) {
       if (changed || !tooSmall_) ShowNotice();
       tooSmall_ = true;
@@ -260,10 +354,13 @@ class TerminalBackend final : public Backend, private KeyEvents {
   }
 
   void Redraw() {
-    if (haveLast_ && !tooSmall_) renderer_->Frame(*last_);
+    if (haveLast_) Show(*last_);
   }
 
+  static constexpr std::chrono::milliseconds kColourReplyWait{100};
+
   int ttyFd_;
+  bool mayAskColours_;
   bool keysFromStdin_;
   bool standardOutputIsTty_;
   FdSink sink_;
@@ -284,6 +381,16 @@ class TerminalBackend final : public Backend, private KeyEvents {
   bool resumedByUs_ = false;
   bool tooSmall_ = false;
   int columns_ = 0, rows_ = 0;
+  std::array<std::int16_t, 64> early_{};
+  std::size_t earlyCount_ = 0;
+  UserColours found_{};
+  unsigned reported_ = 0;  // bit n: slot n reported
+  bool askingColours_ = false;
+  bool fading_ = false;
+  bool sentFade_ = false;
+  UserColours lastFade_{};
+  std::array<char, kColourSetsSize> restore_{};
+  std::array<char, kColourSetsSize> sets_{};
 };
 
 }  // namespace
@@ -295,9 +402,11 @@ std::unique_ptr<Backend> OpenTerminalBackend() {
     close(fd);
     return nullptr;
   }
-  const ColourMode mode = DetectColourMode(std::getenv("TERM"), std::getenv("COLORTERM"));
+  const char* term = std::getenv("TERM");
+  const ColourMode mode = DetectColourMode(term, std::getenv("COLORTERM"));
   auto backend = std::make_unique<TerminalBackend>(fd, !isatty(STDIN_FILENO),
-                                                   isatty(STDOUT_FILENO) != 0, mode);
+                                                   isatty(STDOUT_FILENO) != 0, mode,
+                                                   MayAskColours(term));
   if (!backend->Start()) return nullptr;
   return backend;
 }

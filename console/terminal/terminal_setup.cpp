@@ -14,7 +14,7 @@ namespace {
 volatile sig_atomic_t gArmed = 0;
 int gFd = -1;
 termios gFound{};
-char gRestore[256];
+char gRestore[1024];
 std::size_t gRestoreLength = 0;
 const Display* gDisplay = nullptr;
 ColourMode gMode = ColourMode::Ansi16;
@@ -36,7 +36,7 @@ void TerminalSetup::Push(const char* undo, bool restoresModes) {
   if (count_ < steps_.size()) steps_[count_++] = {undo, restoresModes};
 }
 
-bool TerminalSetup::Enter(int ttyFd) {
+bool TerminalSetup::Enter(int ttyFd, bool mainScreen) {
   if (entered()) return true;
   fd_ = ttyFd;
   if (tcgetattr(fd_, &found_) != 0) return false;
@@ -44,7 +44,8 @@ bool TerminalSetup::Enter(int ttyFd) {
   // Drain, not flush: keys typed before the start still count.
   if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return false;
   Push(nullptr, true);
-  // The order of the undo: colours, cursor, scrolling, screen, then modes.
+  // The order of the undo: the user's colours, text colours, cursor,
+  // scrolling, screen, then modes.
   struct Mode {
     const char* on;
     const char* off;
@@ -58,16 +59,44 @@ bool TerminalSetup::Enter(int ttyFd) {
   char on[64];
   std::size_t onLength = 0;
   for (const Mode& mode : kModes) {
+    const bool screen = &mode == &kModes[0];
+    if (screen) screenStep_ = count_;
+    if (screen && mainScreen) {
+      Push(nullptr, false);
+      continue;
+    }
     std::size_t length = std::strlen(mode.on);
     std::memcpy(on + onLength, mode.on, length);
     onLength += length;
     Push(mode.off, false);
   }
+  colourStep_ = count_;
+  Push(colourRestore_, false);
   WriteAll(fd_, on, onLength);
+  gFd = fd_;
+  gFound = found_;
+  ArmEmergencyRestore();
+  return true;
+}
 
-  // The emergency restore: the same undo, as one prebuilt string. A frame
-  // cut off by a crash leaves synchronized output on, and perhaps the
-  // scroll region it had set for moved rows: end both first.
+void TerminalSetup::EnterAlternateScreen() {
+  if (!entered() || steps_[screenStep_].undo != nullptr) return;
+  WriteAll(fd_, "\x1b[?1049h", 8);
+  steps_[screenStep_].undo = "\x1b[?1049l";
+  ArmEmergencyRestore();
+}
+
+void TerminalSetup::RestoreColoursOnExit(const char* restore) {
+  colourRestore_ = restore;
+  if (!entered()) return;
+  steps_[colourStep_].undo = restore;
+  ArmEmergencyRestore();
+}
+
+// The emergency restore: the same undo, as one prebuilt string. A frame
+// cut off by a crash leaves synchronized output on, and perhaps the
+// scroll region it had set for moved rows: end both first.
+void TerminalSetup::ArmEmergencyRestore() {
   gArmed = 0;
   gRestoreLength = 0;
   auto add = [](const char* text) {
@@ -79,16 +108,13 @@ bool TerminalSetup::Enter(int ttyFd) {
   add("\x1b[?2026l\x1b[r");
   for (std::size_t i = count_; i-- > 0;)
     if (steps_[i].undo != nullptr) add(steps_[i].undo);
-  gFd = fd_;
-  gFound = found_;
   gArmed = 1;
-  return true;
 }
 
 void TerminalSetup::Leave() {
   if (!entered()) return;
   gArmed = 0;
-  char undo[256];
+  char undo[1024];
   std::size_t length = 0;
   while (count_ > 0) {
     const Step& step = steps_[--count_];

@@ -17,8 +17,13 @@ namespace console::terminal {
 class TerminalSetup {
  public:
   // Raw modes, the alternate screen, alternate scroll (the wheel sends
-  // Up/Down). Safe to call again after Leave (a resume).
-  bool Enter(int ttyFd);
+  // Up/Down). Safe to call again after Leave (a resume). With `mainScreen`
+  // the alternate screen waits for EnterAlternateScreen.
+  bool Enter(int ttyFd, bool mainScreen = false);
+  void EnterAlternateScreen();
+  // From now on every way out (Leave, the emergency restore) also writes
+  // `restore`, which sets the user's colours back; it must outlive us.
+  void RestoreColoursOnExit(const char* restore);
   // Restores everything as found: modes, cursor shown in its default
   // shape, colours, the main screen. Does nothing when not entered.
   void Leave();
@@ -33,6 +38,7 @@ class TerminalSetup {
 
  private:
   void Push(const char* undo, bool restoresModes);
+  void ArmEmergencyRestore();
 
   struct Step {
     const char* undo;    // bytes that undo the step, or null
@@ -40,6 +46,8 @@ class TerminalSetup {
   };
   std::array<Step, 8> steps_{};
   std::size_t count_ = 0;
+  std::size_t screenStep_ = 0, colourStep_ = 0;  // the steps filled in later
+  const char* colourRestore_ = nullptr;
   int fd_ = -1;
   termios found_{};
 };

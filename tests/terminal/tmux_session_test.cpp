@@ -56,6 +56,38 @@ TEST(TmuxSession, KeysGoInAndTheScreenComesOut) {
   EXPECT_TRUE(pane.WaitForText("TERMDEMO READY")) << pane.Capture();
 }
 
+// tmux 3.3 answers the colour queries from the pane's style and palette,
+// but its palette replies lack the entry's number: the program must keep
+// to its usual start, the replies must not arrive as keys, and the pane's
+// colours must stay as they were.
+TEST(TmuxSession, PaletteRepliesWithoutTheirNumberLeaveTheColoursAlone) {
+  if (TmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+  std::string theme = "tmux set -p window-style 'fg=#c0c0c0,bg=#101820'";
+  for (int index = 0; index < 16; ++index)
+    theme += "; tmux set -p 'pane-colours[" + std::to_string(index) + "]' '#" +
+             std::to_string(100000 + index * 1111) + "'";
+  test_support::TmuxPane pane({
+      .name = "console-term-colours",
+      .program = "'" TERMDEMO_PATH "'",
+      .before = theme + "\nexport TERM=tmux-256color; unset COLORTERM",
+  });
+  pane.Start();
+  ASSERT_TRUE(pane.WaitForText("TERMDEMO READY")) << pane.Capture();
+  const std::string colours = pane.Tmux("show -p -t 0 pane-colours");
+  const std::string style = pane.Tmux("show -p -t 0 window-style");
+  ASSERT_NE(colours.find("pane-colours[15]"), std::string::npos) << colours;
+  ASSERT_NE(style.find("bg=#101820"), std::string::npos) << style;
+  EXPECT_EQ(pane.Tmux("display -p -t 0 '#{alternate_on}'"), "1\n");
+  // The first key read is the one typed: no reply came in as keys.
+  pane.Press("a");
+  EXPECT_TRUE(pane.WaitForText("KEYS 61\n")) << pane.Capture();
+  pane.Press("q");
+  ASSERT_TRUE(pane.Ended()) << pane.Capture();
+  EXPECT_EQ(pane.Status(), "0\n");
+  EXPECT_EQ(pane.Tmux("show -p -t 0 pane-colours"), colours);
+  EXPECT_EQ(pane.Tmux("show -p -t 0 window-style"), style);
+}
+
 struct Ending {
   const char* name;
   enum { Key, Signal } how;

@@ -1,0 +1,59 @@
+// A small program on the console library for the colour fade test: the
+// opening fade (64 passes lowering every DAC component by one, a pass a
+// frame, on the blank screen of a mode set), then a line of text and a
+// key loop. 'q' exits, 'A' aborts; the keys read before either go, in
+// hex, to the file FADEDEMO_KEYS_FILE names.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/pc.h"
+#include "console/program.h"
+
+namespace {
+
+void FadePass(console::Pc& pc) {
+  while (pc.ReadPort(0x3DA) & 0x08) {
+  }
+  while (!(pc.ReadPort(0x3DA) & 0x08)) {
+  }
+  for (int entry = 0; entry < 256; ++entry) {
+    const auto index = static_cast<std::uint8_t>(entry);
+    pc.WritePort(0x3C7, index);
+    std::uint8_t rgb[3];
+    for (std::uint8_t& component : rgb) component = pc.ReadPort(0x3C9);
+    pc.WritePort(0x3C8, index);
+    for (std::uint8_t component : rgb) pc.WritePort(0x3C9, component > 0 ? component - 1 : 0);
+  }
+}
+
+void SaveKeys(const std::string& keys) {
+  if (const char* path = std::getenv("FADEDEMO_KEYS_FILE")) {
+    if (std::FILE* file = std::fopen(path, "w")) {
+      std::fputs(keys.c_str(), file);
+      std::fclose(file);
+    }
+  }
+}
+
+void Demo(console::Pc& pc) {
+  pc.SetTextMode();
+  for (int pass = 0; pass < 64; ++pass) FadePass(pc);
+  pc.SetTextMode();
+  const char kText[] = "FADE DONE";
+  pc.WriteString(0, 0, reinterpret_cast<const std::uint8_t*>(kText), sizeof kText - 1, 0x0E);
+  std::string keys;
+  for (;;) {
+    const std::uint8_t key = pc.ReadKeyNoEcho();
+    if (key == 'q' || key == 'A') SaveKeys(keys);
+    if (key == 'q') pc.ExitProgram(0);
+    if (key == 'A') std::abort();
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X ", key);
+    keys += hex;
+  }
+}
+
+}  // namespace
+
+int main() { return console::RunProgram(Demo); }
