@@ -61,8 +61,15 @@ class TerminalBackend final : public Backend, private KeyEvents {
       signals_.Uninstall();
       return false;
     }
-    if (mayAskColours_) AskColours();
-    if (!fading_) setup_.EnterAlternateScreen();
+    if (mayAskColours_) {
+      // Asked now, awaited only if the first frame shows nothing (a fade
+      // first): a program that draws at once starts without the wait.
+      const std::string_view queries = ColourQueries();
+      WriteAll(ttyFd_, queries.data(), queries.size());
+      coloursAsked_ = true;
+    } else {
+      setup_.EnterAlternateScreen();
+    }
     TerminalSetup::KeepOnCrash(last_.get(), renderer_->mode(), finalText_->data(), finalText_->size());
     CheckSize();
     return true;
@@ -120,6 +127,8 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void Finish(const Display& display) override {
     if (finished_) return;
     finished_ = true;
+    // Replies still on their way would land in the shell.
+    if (coloursAsked_) AwaitColourReplies();
     setup_.Leave();
     signals_.Uninstall();
     const std::size_t length =
@@ -143,7 +152,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   }
   void Suspend() override { suspendRequested_ = true; }
   void ColourReported(const ColourReport& report) override {
-    if (!askingColours_ || report.slot >= kUserColourCount) return;  // late: dropped
+    if (!(askingColours_ || coloursAsked_) || report.slot >= kUserColourCount) return;  // late: dropped
     found_[static_cast<std::size_t>(report.slot)] = report.colour;
     reported_ |= 1u << report.slot;
   }
@@ -163,12 +172,19 @@ class TerminalBackend final : public Backend, private KeyEvents {
     earlyCount_ = 0;
   }
 
-  // Asks the terminal for the user's colours and waits a moment for the
-  // replies. Only a terminal that reports all of them gets the fade on
-  // its own screen; a reply coming later is dropped by the decoder.
-  void AskColours() {
-    const std::string_view queries = ColourQueries();
-    WriteAll(ttyFd_, queries.data(), queries.size());
+  // The first frame decides: one that shows nothing (a fade first) waits
+  // for the colours; any other goes to the alternate screen at once.
+  void SettleColourQueries(bool firstFrameBlank) {
+    if (firstFrameBlank) AwaitColourReplies();
+    coloursAsked_ = false;
+    if (!fading_) setup_.EnterAlternateScreen();
+  }
+
+  // Waits a moment for the replies to the colour queries. Only a terminal
+  // that reports all of them gets the fade on its own screen; a reply
+  // coming later is dropped by the decoder.
+  void AwaitColourReplies() {
+    coloursAsked_ = false;
     constexpr unsigned kAll = (1u << kUserColourCount) - 1;
     const TimePoint deadline = Now() + kColourReplyWait;
     askingColours_ = true;
@@ -196,6 +212,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   // A frame: while the program has shown nothing, the fade darkens the
   // user's own screen; from the first thing shown, the alternate screen.
   void Show(const Display& display) {
+    if (coloursAsked_) SettleColourQueries(ShowsNothing(display));
     if (tooSmall_) return;
     if (fading_) {
       if (ShowsNothing(display)) return FadeUserColours(display.dac);
@@ -327,7 +344,9 @@ class TerminalBackend final : public Backend, private KeyEvents {
     rows_ = rows;
     renderer_->SetTerminalColumns(columns);
     const bool small = columns < kColumns || rows < kRows;
-    if (small && fading_) EndFade();  // the notice belongs on the alternate screen
+    // The notice belongs on the alternate screen, never over the user's own.
+    if (small && coloursAsked_) SettleColourQueries(false);
+    if (small && fading_) EndFade();
     if (small) {
       if (changed || !tooSmall_) ShowNotice();
       tooSmall_ = true;
@@ -361,6 +380,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   int ttyFd_;
   bool mayAskColours_;
+  bool coloursAsked_ = false;  // queries sent, replies not awaited yet
   bool keysFromStdin_;
   bool standardOutputIsTty_;
   FdSink sink_;

@@ -59,7 +59,8 @@ struct Session {
 
 // Runs the fade demo on a fresh pseudo-terminal with `early` already typed;
 // once its text is up, types `late`.
-Session RunFadeDemo(const std::string& term, const std::string& early, const std::string& late) {
+Session RunFadeDemo(const std::string& term, const std::string& early, const std::string& late,
+                    bool drawFirst = false) {
   Session session;
   char keysFile[] = "/tmp/fade-demo-keys-XXXXXX";
   const int keysFd = mkstemp(keysFile);
@@ -90,6 +91,7 @@ Session RunFadeDemo(const std::string& term, const std::string& early, const std
     setenv("TERM", term.c_str(), 1);
     unsetenv("COLORTERM");
     setenv("FADEDEMO_KEYS_FILE", keysFile, 1);
+    if (drawFirst) setenv("FADEDEMO_DRAW_FIRST", "1", 1);
     execl(FADEDEMO_PATH, FADEDEMO_PATH, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -169,6 +171,19 @@ TEST(ColourFade, DarkensTheUsersScreenThenShowsTheProgramOnTheAlternateScreen) {
   EXPECT_LT(firstRestore, shown);
   EXPECT_GT(out.rfind(Restore()), shown);
   EXPECT_GT(out.rfind("\x1b[?1049l"), out.rfind(Restore()));
+}
+
+TEST(ColourFade, AProgramThatDrawsAtOnceGoesStraightToTheAlternateScreen) {
+  // The replies are there, but the first frame shows something: no fade of
+  // the user's colours, and the replies never arrive as keys.
+  const Session session = RunFadeDemo("xterm-256color", "x" + AllReplies(), "q", /*drawFirst=*/true);
+  ASSERT_TRUE(WIFEXITED(session.status)) << session.status;
+  EXPECT_EQ(session.keys, "78 ");
+  const std::string& out = session.output;
+  const std::size_t alternate = out.find(kAlternateScreen);
+  ASSERT_NE(alternate, std::string::npos);
+  EXPECT_TRUE(BackgroundSets(out, out.size()).empty()) << "no colour was set";
+  EXPECT_LT(alternate, out.find("FADE DONE"));
 }
 
 TEST(ColourFade, AnAbortStillGivesTheColoursBack) {

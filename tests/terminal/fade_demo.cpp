@@ -2,7 +2,8 @@
 // opening fade (64 passes lowering every DAC component by one, a pass a
 // frame, on the blank screen of a mode set), then a line of text and a
 // key loop. 'q' exits, 'A' aborts; the keys read before either go, in
-// hex, to the file FADEDEMO_KEYS_FILE names.
+// hex, to the file FADEDEMO_KEYS_FILE names. With FADEDEMO_DRAW_FIRST set,
+// the text is drawn before the fade.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,10 +38,12 @@ void SaveKeys(const std::string& keys) {
 }
 
 void Demo(console::Pc& pc) {
+  const char kText[] = "FADE DONE";
   pc.SetTextMode();
+  if (std::getenv("FADEDEMO_DRAW_FIRST"))
+    pc.WriteString(0, 0, reinterpret_cast<const std::uint8_t*>(kText), sizeof kText - 1, 0x0E);
   for (int pass = 0; pass < 64; ++pass) FadePass(pc);
   pc.SetTextMode();
-  const char kText[] = "FADE DONE";
   pc.WriteString(0, 0, reinterpret_cast<const std::uint8_t*>(kText), sizeof kText - 1, 0x0E);
   std::string keys;
   for (;;) {
