@@ -11,6 +11,9 @@ namespace console::terminal {
 // is then nothing to show the bytes on.
 void WriteAll(int fd, const char* bytes, std::size_t count);
 
+// The same from a signal handler: only write(2), and errno left as found.
+void WriteAllSignalSafe(int fd, const char* bytes, std::size_t count);
+
 // The program's DOS standard output as UTF-8 text (StandardOutputText),
 // converted in pieces on the stack.
 void WriteStandardOutputText(int fd, const std::uint8_t* bytes, std::size_t count);

@@ -1,20 +1,14 @@
 #include "terminal/renderer.h"
 
 #include "console/cp437.h"
+#include "terminal/decimal.h"
 
 namespace console::terminal {
 namespace {
 
 constexpr std::uint8_t kBlank = kBlankGlyph;
 
-int Digits(int value) {
-  int digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
-}
+int Digits(int value) { return DecimalDigits(static_cast<unsigned>(value)); }
 
 // "ESC [ n <final>": the length of a sequence with one number.
 int SequenceCost(int number) { return 3 + Digits(number); }
@@ -62,23 +56,7 @@ void Renderer::Frame(const Display& display) {
 }
 
 void Renderer::Want(const Display& display) {
-  // The 16 text colours through the DAC, fitted to the colour mode once.
-  std::array<std::uint32_t, 16> codes{};
-  for (int n = 0; n < 16; ++n) codes[n] = ColourCode(mode_, DacRgb(display.dac, n));
-  for (int i = 0; i < kCellCount; ++i) {
-    const Cell cell = display.cells[i];
-    const Attribute attribute = cell.attribute;
-    Shown& shown = wanted_[i];
-    shown.glyph = cell.character == 0 ? kBlank : cell.character;  // 00h shows as a blank
-    shown.background = codes[display.blinkEnabled ? (attribute >> 4) & 0x07 : attribute >> 4];
-    if (shown.glyph == kBlank) {  // no foreground or blink to see
-      shown.foreground = 0;
-      shown.blink = false;
-    } else {
-      shown.foreground = codes[attribute & 0x0F];
-      shown.blink = display.blinkEnabled && (attribute & 0x80) != 0;
-    }
-  }
+  ShowCells(display, TextColourCodes(display.dac, mode_), 0, kCellCount, wanted_);
 }
 
 void Renderer::ScrollMovedRows() {
@@ -321,15 +299,8 @@ void Renderer::Append(std::string_view text) {
 }
 
 void Renderer::AppendNumber(int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  char text[12];
-  for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
-  Append(std::string_view(text, static_cast<std::size_t>(count)));
+  char digits[kMaxDecimalDigits];
+  Append(std::string_view(digits, WriteDecimal(static_cast<unsigned>(value), digits)));
 }
 
 void Renderer::AppendGlyph(std::uint8_t glyph) {

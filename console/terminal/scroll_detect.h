@@ -12,8 +12,6 @@
 
 namespace console::terminal {
 
-using ShownScreen = std::array<ShownCell, kCellCount>;
-
 struct VerticalShift {
   int top = 0, bottom = -1;  // rows of the band, inclusive
   // Positive: the band's content moves up by `lines` (new lines come in at

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "terminal/fd_output.h"
 #include "terminal/screen_text.h"
 #include "terminal/tty_modes.h"
 
@@ -20,15 +21,6 @@ const Display* gDisplay = nullptr;
 ColourMode gMode = ColourMode::Ansi16;
 char* gFinalBuffer = nullptr;
 std::size_t gFinalSize = 0;
-
-void WriteAll(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, count);
-    if (written < 0) return;  // EINTR is retried by SA_RESTART; anything else: give up
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-}
 
 }  // namespace
 
@@ -144,12 +136,12 @@ void TerminalSetup::KeepOnCrash(const Display* display, ColourMode mode, char* b
 void TerminalSetup::EmergencyRestore() {
   if (!gArmed) return;
   gArmed = 0;
-  WriteAll(gFd, gRestore, gRestoreLength);
+  WriteAllSignalSafe(gFd, gRestore, gRestoreLength);
   tcsetattr(gFd, TCSANOW, &gFound);
   // FinalScreen only reads the display and writes the buffer: no locks,
   // no allocation, so it may run here.
   if (gDisplay != nullptr && gFinalBuffer != nullptr)
-    WriteAll(gFd, gFinalBuffer, FinalScreen(*gDisplay, gMode, gFinalBuffer, gFinalSize));
+    WriteAllSignalSafe(gFd, gFinalBuffer, FinalScreen(*gDisplay, gMode, gFinalBuffer, gFinalSize));
 }
 
 }  // namespace console::terminal
