@@ -10,6 +10,9 @@ packages=(
   libvterm-dev                # a real terminal emulator that checks what we send
   libansilove-dev ansilove    # renders ANSI art and screens to PNG
   libncurses-dev              # the benchmark's reference renderer
+  ncurses-term                # xterm-direct, for ncurses in 24-bit colour
+  libtermbox-dev libtickit-dev  # the benchmark's further peers
+  xterm xvfb                  # the benchmark's terminal cost in xterm
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
   util-linux                  # setpriv, setsid
