@@ -66,6 +66,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
       // first): a program that draws at once starts without the wait.
       const std::string_view queries = ColourQueries();
       WriteAll(ttyFd_, queries.data(), queries.size());
+      WriteAll(ttyFd_, kDeviceAttributesQuery.data(), kDeviceAttributesQuery.size());
       coloursAsked_ = true;
     } else {
       setup_.EnterAlternateScreen();
@@ -151,6 +152,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     delivered_ = true;
   }
   void Suspend() override { suspendRequested_ = true; }
+  void DeviceAttributesReported() override { attributesReplied_ = true; }
   void ColourReported(const ColourReport& report) override {
     if (!(askingColours_ || coloursAsked_) || report.slot >= kUserColourCount) return;  // late: dropped
     found_[static_cast<std::size_t>(report.slot)] = report.colour;
@@ -189,7 +191,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     const TimePoint deadline = Now() + kColourReplyWait;
     askingColours_ = true;
     // Stops short of a full early-key store: the rest waits in the terminal.
-    while (reported_ != kAll && earlyCount_ + 16 < early_.size()) {
+    while (reported_ != kAll && !attributesReplied_ && earlyCount_ + 16 < early_.size()) {
       const TimePoint now = Now();
       if (now >= deadline) break;
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
@@ -377,6 +379,9 @@ class TerminalBackend final : public Backend, private KeyEvents {
   }
 
   static constexpr std::chrono::milliseconds kColourReplyWait{100};
+  // Asked after the colour queries: every terminal answers it, in order,
+  // so its reply means that no colour reply is still coming.
+  static constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 
   int ttyFd_;
   bool mayAskColours_;
@@ -406,6 +411,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   UserColours found_{};
   unsigned reported_ = 0;  // bit n: slot n reported
   bool askingColours_ = false;
+  bool attributesReplied_ = false;
   bool fading_ = false;
   bool sentFade_ = false;
   UserColours lastFade_{};
