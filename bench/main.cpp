@@ -6,6 +6,7 @@
 //
 //   terminal-bench [--quick] [--repeats N] [--no-callgrind] [--no-emulators]
 //                  [--no-scaling] [--no-process] [--no-fade]
+//   terminal-bench --first-frame-of PROGRAM   (the first-frame probe alone)
 //
 // --quick (for CI): one pass, no real emulators beside libvterm, no callgrind.
 
@@ -111,6 +112,11 @@ int main(int argc, char** argv) {
   bool callgrind = true, process = true, fade = true, emulators = true, scaling = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--callgrind-worker") == 0) return bench::CallgrindWorker();
+    if (std::strcmp(argv[i], "--first-frame-of") == 0 && i + 1 < argc) {  // any build's program, for before/after
+      std::printf("%s: %.2f ms answering the colour queries, %.2f ms answering only Device Attributes\n", argv[i + 1],
+                  bench::FirstFrameMs(argv[i + 1], true, 9), bench::FirstFrameMs(argv[i + 1], false, 9));
+      return 0;
+    }
     if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) repeats = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--quick") == 0) { repeats = 1; callgrind = emulators = false; }
     else if (std::strcmp(argv[i], "--no-callgrind") == 0) callgrind = false;
