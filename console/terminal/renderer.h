@@ -1,9 +1,15 @@
 // Shows the emulated display on a terminal: each frame sends only the
 // cells that changed since the last one, with as few cursor-motion and
-// colour sequences as it can (and a scroll region where rows moved),
-// wrapped in synchronized output and handed to the sink in one piece. The
-// 80x25 screen sits at the terminal's top-left corner. No allocation per
-// frame.
+// colour sequences as it can (and scroll regions where bands of rows
+// moved), wrapped in synchronized output and handed to the sink in one
+// piece. The 80x25 screen sits at the terminal's top-left corner. No
+// allocation per frame.
+//
+// A frame first compares display memory and the text colours with the
+// last frame's and converts only the rows that changed, so a frame in
+// which nothing changed costs next to nothing. Each cursor motion is
+// built in every way it could be written and the shortest is sent (line
+// feeds are never used: xterm does its event handling at each one).
 #pragma once
 
 #include <array>
@@ -39,22 +45,36 @@ class Renderer {
   // it was.
   void SetTerminalColumns(int columns) { widerTerminal_ = columns > kColumns; }
 
+  // Whether the terminal repeats the last character on ESC [ n b (REP).
+  void SetRepeat(bool repeat) { repeat_ = repeat; }
+
   // Worst case of one frame: every cell with a cursor move and a full SGR.
   static constexpr std::size_t kBufferSize = kCellCount * 64 + 256;
 
  private:
   using Shown = ShownCell;
+  using Row = std::array<Shown, kColumns>;
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
 
-  void Want(const Display& display);
-  void ScrollMovedRows();
-  void DrawCells();
+  // What the terminal is known to show at the cursor: position and pen.
+  struct Pen {
+    int row = -1, column = -1;  // -1: not known
+    std::uint32_t foreground = kUnknown, background = kUnknown;
+    bool blink = false;
+  };
+
+  bool TakeDisplay(const Display& display);  // true when some row changed
+  void ScrollMovedBands();
+  void Scroll(const VerticalShift& shift);
+  void DrawChangedRows();
+  void DrawRowDiff(int row, Row& sent);
   void PlaceCursor(const Display& display);
 
   // Cursor motion.
-  void MoveTo(int row, int column);
-  int RewriteCost(int row, int from, int to) const;  // -1: not possible
-  void Rewrite(int row, int from, int to);
+  // `sent`: what the terminal shows in `row` (a relative move may write
+  // over cells that already show what they should).
+  void MoveTo(int row, int column, const Shown* sent);
+  bool Rewritable(int row, int from, int to, const Shown* sent) const;
 
   // Colours.
   bool PenFits(const Shown& cell) const;
@@ -64,18 +84,27 @@ class Renderer {
   // Output.
   void Append(std::string_view text);
   void AppendNumber(int value);
+  void AppendSequence(int number, char final);  // ESC [ n final; n omitted when 1
   void AppendGlyph(std::uint8_t glyph);
 
   ByteSink& sink_;
   ColourMode mode_;
   bool fullRedraw_ = true;
+  bool widerTerminal_ = false;
+  bool repeat_ = false;
+  // Display memory and the text colours of the last frame.
+  std::array<Cell, kCellCount> lastCells_{};
+  std::array<DacColour, 16> lastTextDac_{};
+  bool lastBlinkEnabled_ = true;
+  ColourCodes codes_{};
+  bool haveLast_ = false;
+  // Rows whose wanted cells may differ from what the terminal shows.
+  std::array<bool, kRows> dirty_{};
+  bool anyDirty_ = false;
   ShownScreen sent_{};
   ShownScreen wanted_{};
-  // What the terminal is known to be in (-1 / kUnknown: not known).
-  int row_ = -1, column_ = -1;
-  std::uint32_t penForeground_ = kUnknown, penBackground_ = kUnknown;
-  bool widerTerminal_ = false;
-  bool penBlink_ = false;
+  RowHashes sentHash_{}, wantedHash_{};
+  Pen pen_;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursorStyle_ = -1;    // DECSCUSR value sent
   std::array<char, kBufferSize> buffer_{};

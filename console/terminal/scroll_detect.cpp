@@ -13,6 +13,12 @@ bool RowsEqual(const ShownScreen& a, int rowA, const ShownScreen& b, int rowB) {
   return std::equal(RowOf(a, rowA), RowOf(a, rowA) + kColumns, RowOf(b, rowB));
 }
 
+std::uint64_t BlankRowHash(std::uint32_t background) {
+  std::array<ShownCell, kColumns> row;
+  row.fill(BlankCell(background));
+  return HashRow(row.data());
+}
+
 // The text bytes of drawing `wanted`'s row over `from`'s row `fromRow`:
 // the cells that differ, at their UTF-8 length (moves and colours come on
 // top, about alike with and without a shift).
@@ -44,10 +50,38 @@ constexpr int kCandidates = 3;  // distances looked at closely, by votes
 
 }  // namespace
 
+std::uint64_t HashRow(const ShownCell* row) {
+  // Each cell mixed with its column on its own and the results added: no
+  // chain from cell to cell, so the compiler can spread the work.
+  std::uint64_t hash = 0;
+  for (int column = 0; column < kColumns; ++column) {
+    const ShownCell& cell = row[column];
+    std::uint64_t value = (std::uint64_t{cell.foreground} << 32 | cell.background) ^
+                          (std::uint64_t{cell.glyph} << 8 | (cell.blink ? 1u : 0u) | std::uint64_t(column) << 16) *
+                              0x9E3779B97F4A7C15ull;
+    value ^= value >> 29;
+    hash += value * 0xBF58476D1CE4E5B9ull;
+  }
+  return hash;
+}
+
+void HashRows(const ShownScreen& screen, RowHashes& hashes) {
+  for (int row = 0; row < kRows; ++row) hashes[row] = HashRow(RowOf(screen, row));
+}
+
 VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wanted) {
+  RowHashes shownHashes, wantedHashes;
+  HashRows(shown, shownHashes);
+  HashRows(wanted, wantedHashes);
+  return FindVerticalShift(shown, shownHashes, wanted, wantedHashes);
+}
+
+VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
+                                const ShownScreen& wanted, const RowHashes& wantedHashes) {
   std::array<int, kRows> stay{};  // each row's cost without a shift
   int changed = 0;
   for (int row = 0; row < kRows; ++row) {
+    if (shownHashes[row] == wantedHashes[row] && RowsEqual(wanted, row, shown, row)) continue;
     stay[row] = RowCost(wanted, row, shown, row);
     changed += stay[row];
   }
@@ -60,7 +94,8 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
   for (int row = 0; row < kRows; ++row) {
     if (stay[row] == 0) continue;
     for (int from = 0; from < kRows; ++from)
-      if (from != row && RowsEqual(wanted, row, shown, from)) ++votes[from - row + kMaxShift];
+      if (from != row && wantedHashes[row] == shownHashes[from] && RowsEqual(wanted, row, shown, from))
+        ++votes[from - row + kMaxShift];
   }
   // The runners-up only when they are near the leader: a few blank rows
   // match at many distances and are not worth weighing.
@@ -82,15 +117,26 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
   // Per row, summed from the top: what a line brought in there saves, and
   // (for each distance) what the content moved there from row + lines saves.
   std::array<int, kRows + 1> blankSum{};
-  for (int row = 0; row < kRows; ++row)
-    blankSum[row + 1] = blankSum[row] + stay[row] - BlankRowCost(wanted, row, RowBackground(wanted, row));
+  std::uint32_t hashedBackground = 0;
+  std::uint64_t blankHash = BlankRowHash(hashedBackground);
+  for (int row = 0; row < kRows; ++row) {
+    const std::uint32_t background = RowBackground(wanted, row);
+    if (background != hashedBackground) {
+      hashedBackground = background;
+      blankHash = BlankRowHash(background);
+    }
+    const int blank = wantedHashes[row] == blankHash ? 0 : BlankRowCost(wanted, row, background);
+    blankSum[row + 1] = blankSum[row] + stay[row] - blank;
+  }
   for (int lines : candidates) {
     if (lines == 0) break;
     const int count = lines > 0 ? lines : -lines;
     std::array<int, kRows + 1> movedSum{};
     for (int row = 0; row < kRows; ++row) {
       const int from = row + lines;
-      const int moved = from >= 0 && from < kRows ? stay[row] - RowCost(wanted, row, shown, from) : 0;
+      int moved = 0;
+      if (from >= 0 && from < kRows)
+        moved = stay[row] - (wantedHashes[row] == shownHashes[from] ? 0 : RowCost(wanted, row, shown, from));
       movedSum[row + 1] = movedSum[row] + moved;
     }
     for (int top = 0; top + count < kRows; ++top) {
@@ -122,6 +168,20 @@ void ApplyVerticalShift(ShownScreen& screen, const VerticalShift& shift) {
   } else {
     std::copy_backward(top, end - moved, end);
     std::fill(top, top + moved, BlankCell(shift.background));
+  }
+}
+
+void ApplyVerticalShift(RowHashes& hashes, const VerticalShift& shift) {
+  if (!shift) return;
+  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
+  const std::uint64_t blank = BlankRowHash(shift.background);
+  auto top = hashes.begin() + shift.top, end = hashes.begin() + shift.bottom + 1;
+  if (shift.lines > 0) {
+    std::copy(top + count, end, top);
+    std::fill(end - count, end, blank);
+  } else {
+    std::copy_backward(top, end - count, end);
+    std::fill(top, top + count, blank);
   }
 }
 
