@@ -65,6 +65,21 @@ void Keep(Motion& best, bool& valid, const Motion& candidate) {
 
 bool RowsEqual(const ShownCell* a, const ShownCell* b) { return std::equal(a, a + kColumns, b); }
 
+// A row of display memory (160 bytes) hashed eight bytes at a time, each
+// word mixed with its place on its own.
+std::uint64_t HashCells(const Cell* cells) {
+  static_assert(sizeof(Cell) == 2 && kColumns * sizeof(Cell) % 8 == 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
+  std::uint64_t hash = 0;
+  for (std::size_t at = 0; at < kColumns * sizeof(Cell); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    word = (word ^ at) * 0x9E3779B97F4A7C15ull;
+    hash += word ^ (word >> 29);
+  }
+  return hash;
+}
+
 }  // namespace
 
 Renderer::Renderer(ByteSink& sink, ColourMode mode) : sink_(sink), mode_(mode) { Invalidate(); }
@@ -116,17 +131,52 @@ bool Renderer::TakeDisplay(const Display& display) {
   }
   lastBlinkEnabled_ = display.blinkEnabled;
   haveLast_ = true;
-  bool changed = false;
+
+  // Which rows of memory changed, and for each whether it is a row of the
+  // last frame moved (a window scrolled): that one is copied, not converted.
+  std::array<std::uint64_t, kRows> memoryHash;
+  std::array<int, kRows> source;  // -2 unchanged, -1 new, else the last frame's row
+  bool anyChanged = false;
   for (int row = 0; row < kRows; ++row) {
     const Cell* cells = display.cells.data() + row * kColumns;
-    Cell* last = lastCells_.data() + row * kColumns;
-    if (!everyRow && std::memcmp(cells, last, kColumns * sizeof(Cell)) == 0) continue;
-    std::memcpy(last, cells, kColumns * sizeof(Cell));
-    ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
-    const Shown* wanted = wanted_.data() + row * kColumns;
-    wantedHash_[row] = HashRow(wanted);
-    if (!RowsEqual(wanted, sent_.data() + row * kColumns)) dirty_[row] = changed = true;
+    source[row] = -2;
+    memoryHash[row] = lastMemoryHash_[row];
+    if (!everyRow && haveMemoryHash_ &&
+        std::memcmp(cells, lastCells_.data() + row * kColumns, kColumns * sizeof(Cell)) == 0)
+      continue;
+    memoryHash[row] = HashCells(cells);
+    anyChanged = true;
+    source[row] = -1;
+    if (everyRow || !haveMemoryHash_) continue;
+    for (int from = 0; from < kRows; ++from)
+      if (from != row && lastMemoryHash_[from] == memoryHash[row] &&
+          std::memcmp(cells, lastCells_.data() + from * kColumns, kColumns * sizeof(Cell)) == 0) {
+        source[row] = from;
+        break;
+      }
   }
+  if (!anyChanged) return false;
+  std::array<std::uint64_t, kRows> movedHash{};
+  for (int row = 0; row < kRows; ++row)
+    if (source[row] >= 0) {
+      std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, moved_.begin() + row * kColumns);
+      movedHash[row] = wantedHash_[source[row]];
+    }
+  bool changed = false;
+  for (int row = 0; row < kRows; ++row) {
+    if (source[row] == -2) continue;
+    std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
+    if (source[row] >= 0) {
+      std::copy_n(moved_.begin() + row * kColumns, kColumns, wanted_.begin() + row * kColumns);
+      wantedHash_[row] = movedHash[row];
+    } else {
+      ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
+      wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
+    }
+    if (!RowsEqual(wanted_.data() + row * kColumns, sent_.data() + row * kColumns)) dirty_[row] = changed = true;
+  }
+  lastMemoryHash_ = memoryHash;
+  haveMemoryHash_ = true;
   anyDirty_ = anyDirty_ || changed;
   return changed;
 }

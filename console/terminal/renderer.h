@@ -92,8 +92,12 @@ class Renderer {
   bool fullRedraw_ = true;
   bool widerTerminal_ = false;
   bool repeat_ = false;
-  // Display memory and the text colours of the last frame.
+  // Display memory and the text colours of the last frame; a row of
+  // memory that moved keeps the cells it was shown as.
   std::array<Cell, kCellCount> lastCells_{};
+  std::array<std::uint64_t, kRows> lastMemoryHash_{};
+  bool haveMemoryHash_ = false;
+  ShownScreen moved_{};
   std::array<DacColour, 16> lastTextDac_{};
   bool lastBlinkEnabled_ = true;
   ColourCodes codes_{};

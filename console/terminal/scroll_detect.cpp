@@ -9,10 +9,6 @@ namespace {
 
 const ShownCell* RowOf(const ShownScreen& screen, int row) { return screen.data() + row * kColumns; }
 
-bool RowsEqual(const ShownScreen& a, int rowA, const ShownScreen& b, int rowB) {
-  return std::equal(RowOf(a, rowA), RowOf(a, rowA) + kColumns, RowOf(b, rowB));
-}
-
 std::uint64_t BlankRowHash(std::uint32_t background) {
   std::array<ShownCell, kColumns> row;
   row.fill(BlankCell(background));
@@ -81,7 +77,9 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shown
   std::array<int, kRows> stay{};  // each row's cost without a shift
   int changed = 0;
   for (int row = 0; row < kRows; ++row) {
-    if (shownHashes[row] == wantedHashes[row] && RowsEqual(wanted, row, shown, row)) continue;
+    // Equal hashes count as equal rows here: this only estimates, and the
+    // renderer compares every cell it may leave out.
+    if (shownHashes[row] == wantedHashes[row]) continue;
     stay[row] = RowCost(wanted, row, shown, row);
     changed += stay[row];
   }
@@ -94,8 +92,7 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shown
   for (int row = 0; row < kRows; ++row) {
     if (stay[row] == 0) continue;
     for (int from = 0; from < kRows; ++from)
-      if (from != row && wantedHashes[row] == shownHashes[from] && RowsEqual(wanted, row, shown, from))
-        ++votes[from - row + kMaxShift];
+      if (from != row && wantedHashes[row] == shownHashes[from]) ++votes[from - row + kMaxShift];
   }
   // The runners-up only when they are near the leader: a few blank rows
   // match at many distances and are not worth weighing.
