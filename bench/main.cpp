@@ -86,10 +86,19 @@ void MeasureEmulators(bench::Report& report, int repeats) {
   }
   std::vector<std::string> files;
   for (const Stream& s : streams) files.push_back(s.file);
+  // tmux repeats only ASCII: it gets ours as sent to it.
+  std::vector<std::string> tmuxFiles = files;
+  for (std::size_t i = 0; i < streams.size(); ++i)
+    if (streams[i].who == 0)
+      for (const bench::ModeFigures& m : report.modes)
+        if (m.mode == bench::ColourMode::Palette256 && m.workload == streams[i].workload) {
+          tmuxFiles[i] = streams[i].file + "-ascii-repeat";
+          std::ofstream(tmuxFiles[i], std::ios::binary) << m.asciiRepeatStream;
+        }
   const std::string script = std::string(ZINTRA_BENCH_DIR) + "/xtermjs_feed.mjs";
   const bench::EmulatorRun runs[] = {
       bench::MeasureXtermJs(script, files, console::kRows, console::kColumns, repeats),
-      bench::MeasureTmux(files, console::kRows, console::kColumns, repeats),
+      bench::MeasureTmux(tmuxFiles, console::kRows, console::kColumns, repeats),
       bench::MeasureXterm(files, console::kRows, console::kColumns, repeats)};
   for (const bench::EmulatorRun& run : runs)
     for (const char* workload : {"reader-tour", "form"}) {
@@ -183,6 +192,7 @@ int main(int argc, char** argv) {
   }
   for (bench::ModeFigures& m : report.modes) {  // the streams have been fed
     m.stream.clear();
+    m.asciiRepeatStream.clear();
     for (bench::PeerFigures& p : m.peers) p.stream.clear();
   }
 

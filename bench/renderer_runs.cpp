@@ -95,10 +95,21 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   {
     // Where our bytes go, our stream, and each frame against drawing its
     // screen afresh.
+    {
+      StringSink ascii;
+      auto tmuxLike = std::make_unique<console::terminal::Renderer>(ascii, mode);
+      tmuxLike->SetRepeat(console::terminal::Repeat::Ascii);
+      tmuxLike->SetTerminalColumns(o.terminalColumns);
+      for (const console::Display& d : recording.frames) tmuxLike->Frame(d);
+      f.asciiRepeatBytes = ascii.text.size();
+      f.asciiRepeatStream = std::move(ascii.text);
+    }
     SequenceBreakdown breakdown;
     StringSink stream;
     auto renderer = std::make_unique<console::terminal::Renderer>(breakdown, mode);
+    renderer->SetRepeat(o.repeat);
     auto copy = std::make_unique<console::terminal::Renderer>(stream, mode);
+    copy->SetRepeat(o.repeat);
     renderer->SetTerminalColumns(o.terminalColumns);
     copy->SetTerminalColumns(o.terminalColumns);
     std::vector<std::int64_t> fresh;
@@ -108,6 +119,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       copy->Frame(d);
       ByteCounter afresh;
       auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
+      anew->SetRepeat(o.repeat);
       anew->SetTerminalColumns(o.terminalColumns);
       const std::int64_t t0 = ThreadCpuNs();
       anew->Frame(d);
@@ -128,6 +140,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   for (int repeat = 0; repeat < o.repeats; ++repeat) {
     ByteCounter counter;
     auto renderer = std::make_unique<console::terminal::Renderer>(counter, mode);
+    renderer->SetRepeat(o.repeat);
     renderer->SetTerminalColumns(o.terminalColumns);
     const std::uint64_t before = AllocationCount();
     SetAllocationCounting(true);
@@ -207,6 +220,8 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
     if (d.cells > 0) p.note = d.first;
   }
   if (!o.keepStreams) {
+    f.asciiRepeatStream.clear();
+    f.asciiRepeatStream.shrink_to_fit();
     f.stream.clear();
     f.stream.shrink_to_fit();
     for (PeerFigures& p : f.peers) {

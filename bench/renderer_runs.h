@@ -11,6 +11,7 @@
 
 #include "bench/shown_frame.h"
 #include "bench/workloads.h"
+#include "terminal/colour.h"
 
 namespace bench {
 
@@ -50,6 +51,8 @@ struct ModeFigures {
   bool ncursesOk = true;
   std::string breakdown, ncursesBreakdown, ncursesBestBreakdown;  // where the bytes go
   std::string stream;        // ours
+  std::string asciiRepeatStream;        // ours where only ASCII repeats (tmux)
+  std::uint64_t asciiRepeatBytes = 0;
   std::int64_t vtermCpuNs = -1;
   std::vector<PeerFigures> peers;
 
@@ -65,6 +68,9 @@ struct RunOptions {
   int terminalRows = console::kRows, terminalColumns = console::kColumns;
   bool oldNcurses = true;  // the reference as the benchmark used it before
   bool keepStreams = true;
+  // What our renderer may repeat with REP: any glyph, as xterm, libvterm
+  // and xterm.js do; a second stream repeats only ASCII, for tmux.
+  console::terminal::Repeat repeat = console::terminal::Repeat::Any;
 };
 
 ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunOptions& options);

@@ -61,7 +61,12 @@ void PrintTable(std::FILE* out, const Report& r) {
                  best != nullptr && best->measured ? Format("%.2f", Ratio(m.bytes, best->bytes)).c_str() : "–",
                  Ratio(m.bytes, m.textFloorBytes), m.maxFrameOverFullRedraw);
   }
-  std::fprintf(out, "\n### Renderer CPU per frame (ns, median)\n\n");
+  std::fprintf(out, "\nOurs uses REP for any glyph, as xterm, libvterm and xterm.js repeat any; where only ASCII "
+                    "repeats (tmux), ours sends:");
+  for (const ModeFigures& m : r.modes)
+    std::fprintf(out, " %s %s %llu;", m.workload.c_str(), ModeName(m.mode),
+                 static_cast<unsigned long long>(m.asciiRepeatBytes));
+  std::fprintf(out, "\n\n### Renderer CPU per frame (ns, median)\n\n");
   std::fprintf(out,
                "| workload | mode | ours | ncurses at its best | termbox | tickit | ÷ ncurses-best | nothing changed | "
                "slowest frame | a screen afresh | instr/frame | ncurses (before) instr/frame | allocations |\n"

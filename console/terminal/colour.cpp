@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "terminal/decimal.h"
 #include "terminal/shown_cell.h"
@@ -42,6 +43,14 @@ ColourMode DetectColourMode(const char* term, const char* colorTerm) {
     return ColourMode::TrueColour;
   if (Contains(term, "256color")) return ColourMode::Palette256;
   return ColourMode::Ansi16;
+}
+
+Repeat DetectRepeat(const char* term, const char* tmux, const char* xtermVersion) {
+  const std::string_view name = term != nullptr ? term : "";
+  if ((tmux != nullptr && *tmux != 0) || name.starts_with("tmux")) return Repeat::Ascii;
+  if ((xtermVersion != nullptr && *xtermVersion != 0) || name.starts_with("foot") || name == "xterm-kitty")
+    return Repeat::Any;
+  return Repeat::None;
 }
 
 Rgb DacRgb(const Dac& dac, int textColour) {

@@ -240,8 +240,9 @@ void Renderer::DrawRowDiff(int row, Row& sent) {
     if (wanted[column] == sent[column]) continue;
     const Shown& cell = wanted[column];
     const bool blank = cell.glyph == kBlank;
+    const bool repeats = repeat_ == Repeat::Any || (repeat_ == Repeat::Ascii && cell.glyph < 0x80);
     const bool mayRun = column > runLookedAtUntil && column + 1 < kColumns &&
-                        (blank ? wanted[column + 1].glyph == kBlank : repeat_ && wanted[column + 1] == cell);
+                        (blank ? wanted[column + 1].glyph == kBlank : repeats && wanted[column + 1] == cell);
     int lastChanged = column;
     if (mayRun) {
       // The run of this same cell from here, up to its last changed cell.
@@ -268,14 +269,23 @@ void Renderer::DrawRowDiff(int row, Row& sent) {
         continue;
       }
     }
+    // libvterm (0.1.4) misplaces the cursor after a repeat that ends one
+    // short of the last column: such a run leaves its last cell to be
+    // written on its own.
+    int repeated = length;
+    if (lastChanged == kColumns - 2) {
+      --repeated;
+      --lastChanged;
+    }
     const int glyphLength = Cp437Utf8Length(cell.glyph);
-    const bool repeat = repeat_ && length > 1 && glyphLength + SequenceCost(length - 1) < length * glyphLength;
+    const bool repeat =
+        repeats && repeated > 1 && glyphLength + SequenceCost(repeated - 1) < repeated * glyphLength;
     MoveTo(row, column, sent.data());
     SetPen(cell);
     AppendGlyph(cell.glyph);
     int end = column + 1;
     if (repeat) {
-      AppendSequence(length - 1, 'b');
+      AppendSequence(repeated - 1, 'b');
       end = lastChanged + 1;
     }
     for (int i = column; i < end; ++i) sent[i] = wanted[i];

@@ -45,8 +45,8 @@ class Renderer {
   // it was.
   void SetTerminalColumns(int columns) { widerTerminal_ = columns > kColumns; }
 
-  // Whether the terminal repeats the last character on ESC [ n b (REP).
-  void SetRepeat(bool repeat) { repeat_ = repeat; }
+  // What the terminal repeats on ESC [ n b (REP): tmux only ASCII.
+  void SetRepeat(Repeat repeat) { repeat_ = repeat; }
 
   // Worst case of one frame: every cell with a cursor move and a full SGR.
   static constexpr std::size_t kBufferSize = kCellCount * 64 + 256;
@@ -91,7 +91,7 @@ class Renderer {
   ColourMode mode_;
   bool fullRedraw_ = true;
   bool widerTerminal_ = false;
-  bool repeat_ = false;
+  Repeat repeat_ = Repeat::None;
   // Display memory and the text colours of the last frame; a row of
   // memory that moved keeps the cells it was shown as.
   std::array<Cell, kCellCount> lastCells_{};

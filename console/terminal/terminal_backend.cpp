@@ -55,6 +55,8 @@ class TerminalBackend final : public Backend, private KeyEvents {
     close(ttyFd_);
   }
 
+  void RepeatGlyphs(Repeat repeat) { renderer_->SetRepeat(repeat); }
+
   bool Start() {
     if (!signals_.Install()) return false;
     if (!setup_.Enter(ttyFd_, mayAskColours_)) {
@@ -433,6 +435,7 @@ std::unique_ptr<Backend> OpenTerminalBackend() {
   auto backend = std::make_unique<TerminalBackend>(fd, !isatty(STDIN_FILENO),
                                                    isatty(STDOUT_FILENO) != 0, mode,
                                                    MayAskColours(term));
+  backend->RepeatGlyphs(DetectRepeat(term, std::getenv("TMUX"), std::getenv("XTERM_VERSION")));
   if (!backend->Start()) return nullptr;
   return backend;
 }

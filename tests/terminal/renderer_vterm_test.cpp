@@ -193,7 +193,7 @@ class Changes {
   }
 
   void Apply(Display& display) {
-    switch (Pick(0, 7)) {
+    switch (Pick(0, 8)) {
       case 0: {  // a rectangle of blanks, as a window clear
         int top = Pick(0, 24), left = Pick(0, 79);
         int bottom = Pick(top, 24), right = Pick(left, 79);
@@ -232,6 +232,13 @@ class Changes {
         break;
       }
       case 7: break;  // nothing changes this frame
+      case 8: {  // a run of one character, as a frame's edge or a bar
+        int start = Pick(0, kCellCount - 1), length = Pick(2, 90);
+        const Cell cell{static_cast<std::uint8_t>(Pick(0, 1) ? 0xC4 : Pick(0x20, 0xFF)),
+                        static_cast<Attribute>(Pick(0, 255))};
+        for (int i = start; i < std::min(kCellCount, start + length); ++i) display.cells[i] = cell;
+        break;
+      }
     }
   }
 
@@ -265,6 +272,7 @@ TEST_P(RendererInEmulator, ShowsRandomScreensAndChangesCellForCell) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     Emulator emulator;
     Renderer renderer(emulator, GetParam());
+    renderer.SetRepeat(seed % 3 == 0 ? Repeat::None : seed % 3 == 1 ? Repeat::Ascii : Repeat::Any);  // REP or not
     Changes changes(seed);
     Display display = FreshDisplay();
     changes.RandomScreen(display);
@@ -283,6 +291,7 @@ TEST_P(RendererInEmulator, ShowsScrolledBandsCellForCell) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     Emulator emulator;
     Renderer renderer(emulator, GetParam());
+    renderer.SetRepeat(seed % 3 == 0 ? Repeat::None : seed % 3 == 1 ? Repeat::Ascii : Repeat::Any);
     Changes changes(seed + 100);
     Display display = FreshDisplay();
     changes.RandomScreen(display);
@@ -444,6 +453,51 @@ TEST_F(RendererBytes, OnAWiderTerminalLinesComeInInTheDefaultBackgroundAndAreDra
   std::string body = FrameAfter([](Display& d) { MoveRows(d, 4, 20, 1, {' ', 0x1F}); });
   EXPECT_EQ(body.rfind("\x1b[49m\x1b[5;21r\x1b[S\x1b[r", 0), 0u) << body;
   EXPECT_NE(body.find("\x1b[21H"), std::string::npos) << "the line that came in is drawn: " << body;
+}
+
+TEST_F(RendererBytes, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeats) {
+  renderer.SetRepeat(Repeat::Any);
+  display.cursorShape = 0x2000;
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 10; c < 40; ++c) d.At(4, c) = {0xC4, 0x07};  // a line of U+2500
+  });
+  EXPECT_EQ(body, "\x1b[5;11H\x1b[38;2;170;170;170m\xe2\x94\x80\x1b[29b");
+  EXPECT_EQ(CompareScreen(emulator, display, ColourMode::TrueColour), 0);
+}
+
+TEST_F(RendererBytes, WhereOnlyAsciiRepeatsOtherGlyphsAreWrittenOut) {
+  renderer.SetRepeat(Repeat::Ascii);
+  display.cursorShape = 0x2000;
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 10; c < 14; ++c) d.At(4, c) = {0xC4, 0x07};
+    for (int c = 20; c < 30; ++c) d.At(4, c) = {'=', 0x07};
+  });
+  EXPECT_EQ(body, "\x1b[5;11H\x1b[38;2;170;170;170m\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"
+                  "\x1b[6C=\x1b[9b");
+}
+
+TEST_F(RendererBytes, WithoutRepeatTheRunIsWrittenOut) {
+  display.cursorShape = 0x2000;
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 10; c < 14; ++c) d.At(4, c) = {'=', 0x07};
+  });
+  EXPECT_EQ(body, "\x1b[5;11H\x1b[38;2;170;170;170m====");
+}
+
+// Runs that end at every column near the right edge, with another glyph
+// after them: libvterm loses the cursor after a repeat that ends one short
+// of the last column, which the renderer works around.
+TEST_F(RendererBytes, RepeatedRunsNearTheRightEdgeLeaveTheRowAsItShouldBe) {
+  renderer.SetRepeat(Repeat::Any);
+  renderer.Frame(display);
+  for (int end = kColumns - 4; end <= kColumns; ++end) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int c = 0; c < kColumns; ++c)  // every cell changes from one run to the next
+        display.At(row, c) = {static_cast<std::uint8_t>(c < end ? '0' + end % 10 : 'a' + end % 10), 0x1F};
+      renderer.Frame(display);
+    }
+    ASSERT_EQ(CompareScreen(emulator, display, ColourMode::TrueColour), 0) << "run to column " << end;
+  }
 }
 
 TEST_F(RendererBytes, TheCursorGoesLastWithItsShape) {
