@@ -10,7 +10,7 @@
 #include "applyform/screen_effects.h"
 #include "bench/byte_counter.h"
 #include "console/pc.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 #include "terminal/renderer.h"
 
 namespace bench {

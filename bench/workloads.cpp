@@ -10,7 +10,7 @@
 #include "applyform/screen_effects.h"
 #include "bench/allocation_counter.h"
 #include "console/pc.h"
-#include "reader/issue_layout.h"
+#include "issue_format/issue_layout.h"
 #include "reader/run_reader.h"
 
 namespace bench {

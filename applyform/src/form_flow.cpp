@@ -7,7 +7,7 @@
 #include "applyform/form_screen.h"
 #include "applyform/form_steps.h"
 #include "applyform/screen_effects.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 

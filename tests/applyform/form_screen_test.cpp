@@ -6,8 +6,8 @@
 #include "applyform/field_table.h"
 #include "applyform/form_screen.h"
 #include "applyform/form_steps.h"
-#include "console/scripted_backend.h"
-#include "console/text_window.h"
+#include "headless/scripted_backend.h"
+#include "applyform/text_window.h"
 #include "form_harness.h"
 
 namespace applyform_test {

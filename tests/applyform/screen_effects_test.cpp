@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "applyform/screen_effects.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 #include "form_harness.h"
 
 namespace applyform_test {

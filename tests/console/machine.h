@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/pc.h"
-#include "console/scripted_backend.h"
+#include "headless/scripted_backend.h"
 
 namespace console_test {
 

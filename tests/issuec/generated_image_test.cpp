@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "reader/issue_image.h"
-#include "reader/issue_layout.h"
+#include "issue_format/issue_image.h"
+#include "issue_format/issue_layout.h"
 
 namespace {
 

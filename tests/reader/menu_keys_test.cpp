@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/scripted_backend.h"
+#include "headless/scripted_backend.h"
 #include "reader/menu_keys.h"
 #include "reader/viewer_keys.h"
 

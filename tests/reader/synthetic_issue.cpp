@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "reader/issue_layout.h"
-#include "reader/issue_tables.h"
+#include "issue_format/issue_layout.h"
+#include "issue_format/issue_tables.h"
 
 namespace reader::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/pc.h"
-#include "console/program.h"
+#include "launcher/program.h"
 
 namespace {
 

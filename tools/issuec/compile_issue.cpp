@@ -5,8 +5,8 @@
 #include <iterator>
 #include <optional>
 
-#include "reader/issue_layout.h"
-#include "reader/issue_tables.h"
+#include "issue_format/issue_layout.h"
+#include "issue_format/issue_tables.h"
 #include "tools/issuec/ansi_art.h"
 #include "tools/issuec/manifest.h"
 #include "tools/issuec/manifest_rules.h"

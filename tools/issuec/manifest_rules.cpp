@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "reader/issue_layout.h"
+#include "issue_format/issue_layout.h"
 
 namespace issuec {
 namespace {

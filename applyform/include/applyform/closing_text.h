@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 

@@ -8,7 +8,7 @@
 #include "applyform/banner.h"
 #include "applyform/colour_presets.h"
 #include "applyform/field_table.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 

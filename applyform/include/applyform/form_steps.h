@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "applyform/field_table.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 
