@@ -43,7 +43,7 @@ class StdinBackend final : public Backend {
   // Code page 437 glyphs as UTF-8, DOS line ends as "\n": the same text as
   // a redirected standard output beside a terminal.
   void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
-    terminal::WriteStandardOutputText(STDOUT_FILENO, bytes, count);
+    WriteStandardOutputText(STDOUT_FILENO, bytes, count);
   }
 
   void Finish(const Display&) override {}

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "screen_text.h"
+#include "console/cp437.h"
 
-namespace console::terminal {
+namespace console {
 
 void WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
@@ -16,6 +16,20 @@ void WriteAll(int fd, const char* bytes, std::size_t count) {
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
+}
+
+std::size_t StandardOutputText(const std::uint8_t* bytes, std::size_t count, char* out) {
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t byte = bytes[i];
+    if (byte == 0x0D) continue;
+    if (byte == 0x0A || byte == 0x09) {
+      out[used++] = static_cast<char>(byte);
+      continue;
+    }
+    used += Cp437ToUtf8(byte, out + used);
+  }
+  return used;
 }
 
 void WriteStandardOutputText(int fd, const std::uint8_t* bytes, std::size_t count) {
@@ -29,4 +43,4 @@ void WriteStandardOutputText(int fd, const std::uint8_t* bytes, std::size_t coun
   }
 }
 
-}  // namespace console::terminal
+}  // namespace console

@@ -93,18 +93,4 @@ std::size_t FinalScreen(const Display& display, ColourMode mode, char* out, std:
   return writer.used();
 }
 
-std::size_t StandardOutputText(const std::uint8_t* bytes, std::size_t count, char* out) {
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t byte = bytes[i];
-    if (byte == 0x0D) continue;
-    if (byte == 0x0A || byte == 0x09) {
-      out[used++] = static_cast<char>(byte);
-      continue;
-    }
-    used += Cp437ToUtf8(byte, out + used);
-  }
-  return used;
-}
-
 }  // namespace console::terminal

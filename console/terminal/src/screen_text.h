@@ -1,5 +1,4 @@
-// The emulated display as text for the main screen, and standard output
-// as UTF-8 text.
+// The emulated display as text for the main screen.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +20,5 @@ inline constexpr std::size_t kFinalScreenSize = kCellCount * 48 + kRows * 8 + 16
 // look of 07h on black is the terminal's own default colours, so plain
 // text blends in with the shell's. Returns the bytes written into `out`.
 std::size_t FinalScreen(const Display& display, ColourMode mode, char* out, std::size_t size);
-
-// Code page 437 text for a redirected standard output: UTF-8 glyphs, CR
-// dropped, LF as "\n", Tab kept. Returns the bytes written (at most 3 per
-// byte in).
-std::size_t StandardOutputText(const std::uint8_t* bytes, std::size_t count, char* out);
 
 }  // namespace console::terminal
