@@ -20,7 +20,7 @@ constexpr int kFooterTextRow = 22;
 constexpr int kCreditColumn = 44;
 constexpr std::uint8_t kQuote = 0x27;
 
-void DrawFrame(console::Pc& pc, const IssueImage& image, const MenuEntry& entry,
+void DrawFrame(console::Pc& pc, const IssueImage& image, const layout::EntryRow& entry,
                const Selection& selection) {
   pc.ClearRectangle(0, 0, 24, 79, kCleared);
   pc.WriteCells(0, 0, image.viewerHeader.data(), static_cast<int>(image.viewerHeader.size()));
@@ -44,7 +44,7 @@ void ClearWindowFrom(console::Pc& pc, int first) {
 }
 
 // The window from text line `top`; the clamp keeps it inside the text.
-void DrawWindow(console::Pc& pc, const MenuEntry& entry, const Selection& selection, int top) {
+void DrawWindow(console::Pc& pc, const layout::EntryRow& entry, const Selection& selection, int top) {
   const int count = std::min(kWindowCells, entry.textLength - top * kLineWidth);
   ClearWindowFrom(pc, count);
   if (entry.kind == TextKind::CellText) {
@@ -64,11 +64,11 @@ void DrawWindow(console::Pc& pc, const MenuEntry& entry, const Selection& select
 }  // namespace
 
 void ArticleViewer::show(console::Pc& pc, const IssueImage& image, const Selection& selection) {
-  const MenuEntry& entry = image.Entry(selection.entry);
+  const layout::EntryRow& entry = layout::Entry(selection.entry);
   DrawFrame(pc, image, entry, selection);
   int top = 0;
   for (;;) {
-    top = std::clamp(top, 0, static_cast<int>(entry.maxTopLine));
+    top = std::clamp(top, 0, entry.maxTopLine);
     DrawWindow(pc, entry, selection, top);
     const ViewerKey key = ReadViewerKey(pc);
     if (key == ViewerKey::Leave) return;

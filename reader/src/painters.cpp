@@ -15,13 +15,14 @@ void ShowBarItem(console::Pc& pc, const IssueImage& image, MenuId menu) {
   PaintBar(pc, image);
   // Quit has no drop-down of its own to cover one left open: the background does.
   if (menu == MenuId::Quit) PaintBackground(pc, image);
-  const BarMenu& bar = image.Menu(menu);
-  pc.WriteString(23, bar.barColumn, image.BarLabel(menu), bar.barLabelWidth, kHighlightedBarLabel);
+  const layout::MenuRow& bar = layout::Menu(menu);
+  pc.WriteString(23, bar.barColumn, image.BarLabel(menu), static_cast<int>(bar.barLabel.size()),
+                 kHighlightedBarLabel);
 }
 
 void PaintDropDown(console::Pc& pc, const IssueImage& image, MenuId menu) {
   ShowBarItem(pc, image, menu);
-  const BarMenu& bar = image.Menu(menu);
+  const layout::MenuRow& bar = layout::Menu(menu);
   const console::Cell* cells = image.BoxPicture(menu).data();
   const int width = bar.boxWidth;
   // The top frame row, the rows under it each with a shadow cell, the shadow row.
@@ -37,15 +38,15 @@ void PaintDropDown(console::Pc& pc, const IssueImage& image, MenuId menu) {
 void ShowItem(console::Pc& pc, const IssueImage& image, MenuId menu, int item,
               Selection& selection) {
   PaintDropDown(pc, image, menu);
-  const BarMenu& bar = image.Menu(menu);
-  const MenuEntry& entry = image.EntryOf(menu, item);
-  const int row = entry.itemRow;
+  const layout::MenuRow& bar = layout::Menu(menu);
+  const int entryNumber = layout::EntryNumberOf(menu, item);
+  const int row = layout::Entry(entryNumber).itemRow;
   const int first = bar.boxColumn + 1;
   const int last = bar.boxColumn + bar.boxWidth - 2;
-  pc.WriteString(row, first, image.Label(entry), bar.labelWidth, kHighlightedItem);
-  pc.WriteString(row, first, &image.markerChar, 1, kHighlightedItem);
-  pc.WriteString(row, last, &image.markerChar, 1, kHighlightedItem);
-  selection = SelectionOf(image, image.EntryNumberOf(menu, item));
+  pc.WriteString(row, first, image.Label(entryNumber), bar.labelWidth, kHighlightedItem);
+  pc.WriteString(row, first, &layout::kMarkerChar, 1, kHighlightedItem);
+  pc.WriteString(row, last, &layout::kMarkerChar, 1, kHighlightedItem);
+  selection = SelectionOf(image, entryNumber);
 }
 
 }  // namespace reader

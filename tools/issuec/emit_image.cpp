@@ -50,20 +50,6 @@ void Strings(std::ostream& out, const char* name,
   out << "    }},\n";
 }
 
-const char* MenuName(reader::MenuId id) {
-  switch (id) {
-    case reader::MenuId::Info: return "MenuId::Info";
-    case reader::MenuId::Articles: return "MenuId::Articles";
-    case reader::MenuId::Reviews: return "MenuId::Reviews";
-    case reader::MenuId::Quit: return "MenuId::Quit";
-  }
-  return "";
-}
-
-const char* KindName(reader::TextKind kind) {
-  return kind == reader::TextKind::CellText ? "TextKind::CellText" : "TextKind::PlainText";
-}
-
 }  // namespace
 
 void EmitImage(const reader::IssueImage& image, std::string_view sourceName, std::ostream& out) {
@@ -78,30 +64,15 @@ void EmitImage(const reader::IssueImage& image, std::string_view sourceName, std
   Cells(out, "viewerHeader", image.viewerHeader);
   Cells(out, "viewerFooter", image.viewerFooter);
   Bytes(out, "entryTexts", image.entryTexts);
+  out << "    .textOffsets = {{";
+  for (std::uint32_t offset : image.textOffsets) out << offset << ", ";
+  out << "}},\n";
   Strings(out, "titles", image.titles);
   Strings(out, "credits", image.credits);
   Bytes(out, "barLabels", image.barLabels);
-  out << "    .markerChar = " << Hex(image.markerChar) << ",\n";
   Bytes(out, "itemLabels", image.itemLabels);
-  out << "    .plainTextStride = " << image.plainTextStride << ",\n"
-      << "    .cellTextStride = " << image.cellTextStride << ",\n";
   Bytes(out, "farewellMessage", image.farewellMessage);
-  out << "    .menuTable = {{\n";
-  for (const reader::BarMenu& m : image.menuTable) {
-    out << "        {" << MenuName(m.id) << ", " << +m.barLabelOffset << ", " << +m.barLabelWidth << ", "
-        << +m.barColumn << ", " << +m.boxRow << ", " << +m.boxColumn << ", " << +m.boxWidth << ", "
-        << +m.boxRows << ", " << +m.itemCount << ", {";
-    for (std::uint8_t r : m.itemRows) out << +r << ", ";
-    out << "}, " << +m.labelWidth << ", " << +m.firstEntry << "},\n";
-  }
-  out << "    }},\n    .entryTable = {{\n";
-  for (const reader::MenuEntry& e : image.entryTable) {
-    out << "        {" << MenuName(e.menu) << ", " << +e.item << ", " << +e.itemRow << ", "
-        << e.labelOffset << ", " << KindName(e.kind) << ", " << e.textOffset << ", " << e.textLength
-        << ", " << +e.lines << ", " << +e.maxTopLine << ", " << +e.titleLength << ", "
-        << +e.quoteColumn << ", " << +e.credit << "},\n";
-  }
-  out << "    }},\n};\n\n}  // namespace reader\n";
+  out << "};\n\n}  // namespace reader\n";
 }
 
 }  // namespace issuec

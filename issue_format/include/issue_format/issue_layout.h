@@ -1,12 +1,27 @@
 // The issue's fixed tables: the geometry of the bar's menus and the
-// numbers of the thirteen entries. The content compiler checks the issue's
-// sources against them and copies them into the generated IssueImage.
+// numbers of the thirteen entries, and the sizes of the content that fills
+// them. The reader draws from these tables; the content compiler checks the
+// issue's sources against them. The generated IssueImage holds only content.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
-#include "issue_format/issue_image.h"
+namespace reader {
+
+enum class MenuId : std::uint8_t { Info, Articles, Reviews, Quit };
+enum class TextKind : std::uint8_t { CellText, PlainText };
+
+inline constexpr int kTitleWidth = 26;
+inline constexpr int kCreditWidth = 30;
+inline constexpr int kEntryCount = 13;
+inline constexpr int kCreditCount = 8;
+inline constexpr int kMaxItems = 7;
+inline constexpr int kLineWidth = 80;
+inline constexpr int kWindowLines = 17;
+
+}  // namespace reader
 
 namespace reader::layout {
 
@@ -108,16 +123,54 @@ inline constexpr std::string_view BrokenTableRule(const std::array<MenuRow, 4>& 
 
 static_assert(BrokenTableRule(kMenuTable, kEntryTable).empty());
 
+constexpr const MenuRow& Menu(MenuId id) { return kMenuTable[static_cast<int>(id)]; }
+// Entry number 1-13.
+constexpr const EntryRow& Entry(int number) { return kEntryTable[number - 1]; }
+
+// The entry number of item 1 of a menu (0: the menu has no items). Entries
+// are numbered in the menus' order.
+constexpr int FirstEntry(MenuId id) {
+  int first = 1;
+  for (const MenuRow& m : kMenuTable) {
+    if (m.id == id) return m.itemCount > 0 ? first : 0;
+    first += m.itemCount;
+  }
+  return 0;
+}
+// The entry of item `item` (1-based) of a menu that has a drop-down.
+constexpr int EntryNumberOf(MenuId id, int item) { return FirstEntry(id) + item - 1; }
+
+// Where a menu's bar label starts in the image's barLabels: the labels in
+// the bar's order, each as long as it is.
+constexpr int BarLabelOffset(MenuId id) {
+  int offset = 0;
+  for (const MenuRow& m : kMenuTable) {
+    if (m.id == id) break;
+    offset += static_cast<int>(m.barLabel.size());
+  }
+  return offset;
+}
+// Where an entry's item label starts in the image's itemLabels: the labels
+// in entry order, each as wide as its menu's labelWidth.
+constexpr int LabelOffset(int entryNumber) {
+  int offset = 0;
+  for (int n = 1; n < entryNumber; ++n) offset += Menu(Entry(n).menu).labelWidth;
+  return offset;
+}
+
+// The sizes of the image's content.
+inline constexpr int kBackgroundCells = 23 * kLineWidth;   // rows 0-22
+inline constexpr int kBarCells = 2 * kLineWidth - 1;       // rows 23-24, the last cell left out
+inline constexpr int kViewerHeaderCells = 4 * kLineWidth;  // rows 0-3
+inline constexpr int kViewerFooterCells = 3 * kLineWidth;  // rows 21-23
+inline constexpr int kFarewellLength = 97;                 // with its closing '$'
+inline constexpr int kBarLabelsLength = BarLabelOffset(Quit) + static_cast<int>(Menu(Quit).barLabel.size());
+inline constexpr int kItemLabelsLength = LabelOffset(kEntryCount) + Menu(Entry(kEntryCount).menu).labelWidth;
 inline constexpr int TotalTextBytes() {
   int total = 0;
   for (const EntryRow& e : kEntryTable) total += TextBytes(e);
   return total;
 }
-static_assert(TotalTextBytes() == std::tuple_size_v<decltype(IssueImage::entryTexts)>);
-static_assert(BoxCells(kMenuTable[0]) == std::tuple_size_v<decltype(IssueImage::infoBoxPicture)>);
-static_assert(BoxCells(kMenuTable[1]) ==
-              std::tuple_size_v<decltype(IssueImage::articlesBoxPicture)>);
-static_assert(BoxCells(kMenuTable[2]) ==
-              std::tuple_size_v<decltype(IssueImage::reviewsBoxPicture)>);
+static_assert(Menu(Quit).id == Quit && Entry(kEntryCount).menu == Reviews);  // the last of each
 
 }  // namespace reader::layout

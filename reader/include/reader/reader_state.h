@@ -27,9 +27,8 @@ struct Selection {
 
 // The selection that entry `entryNumber` of `image` makes.
 inline Selection SelectionOf(const IssueImage& image, int entryNumber) {
-  const MenuEntry& entry = image.Entry(entryNumber);
   return Selection{static_cast<std::uint8_t>(entryNumber), image.Title(entryNumber),
-                   image.Credit(entry.credit), image.TextLine(entry, 0)};
+                   image.Credit(layout::Entry(entryNumber).credit), image.TextLine(entryNumber, 0)};
 }
 
 }  // namespace reader
