@@ -19,33 +19,29 @@ std::unique_ptr<Backend> ChooseBackend() {
   return MakeStdinBackend();  // no terminal at all: keys from standard input
 }
 
-std::unique_ptr<Backend>* runningBackend = nullptr;
-
-// Restores the terminal and ends the process where the program ends, with
-// no unwinding: throwing would allocate the exception.
-[[noreturn]] void EndProcess(Pc& pc, const ProgramEnd& end) {
-  (*runningBackend)->Finish(pc.display());
-  runningBackend->reset();
-  if (end.kind == ProgramEnd::Kind::Break) {
-    // Ended by Ctrl-C: end the way a POSIX program ended by it does.
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
-    std::_Exit(128 + SIGINT);
-  }
-  std::fflush(nullptr);
-  std::_Exit(end.exitCode);
+// Ended by Ctrl-C: end the way a POSIX program ended by it does.
+[[noreturn]] void EndAsInterrupted() {
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+  std::_Exit(128 + SIGINT);
 }
 
 }  // namespace
 
 int RunProgram(ProgramMain program) {
   std::unique_ptr<Backend> backend = ChooseBackend();
-  runningBackend = &backend;
   Pc pc(*backend);  // starts as after a mode set
-  pc.SetEndHandler(EndProcess);
-  // A ProgramEnd never comes out of here: EndProcess ends the process first.
+  // The program ends as it does in the tests: a ProgramEnd unwinds its
+  // stack, so its destructors run, and lands here.
   try {
     program(pc);
+  } catch (const ProgramEnd& end) {
+    backend->Finish(pc.display());
+    if (end.kind == ProgramEnd::Kind::Break) {
+      backend.reset();
+      EndAsInterrupted();
+    }
+    return end.exitCode;
   } catch (const std::exception& failure) {
     backend->Finish(pc.display());
     std::fprintf(stderr, "%s\n", failure.what());

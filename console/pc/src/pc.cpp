@@ -184,7 +184,7 @@ void Pc::Teletype(std::uint8_t byte) {
 [[noreturn]] void Pc::ExitProgram(int code) { End(ProgramEnd{ProgramEnd::Kind::Exit, code & 0xFF}); }
 
 [[noreturn]] void Pc::End(const ProgramEnd& end) {
-  if (endHandler_) endHandler_(*this, end);  // does not return
+  if (endHandler_) endHandler_(*this, end);
   throw end;
 }
 

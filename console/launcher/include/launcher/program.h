@@ -9,7 +9,8 @@ namespace console {
 
 using ProgramMain = void (*)(Pc& pc);
 
-// Runs `program` to its end and returns the process exit code. A default
+// Runs `program` to its end (its return, ExitProgram or a default break,
+// each unwinding its stack) and returns the process exit code. A default
 // break re-raises SIGINT after the terminal is restored, so the shell sees
 // the usual status of a program ended by Ctrl-C.
 int RunProgram(ProgramMain program);

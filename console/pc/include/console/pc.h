@@ -12,8 +12,8 @@
 namespace console {
 
 // How a program ends, by ExitProgram or by the default break handling:
-// passed to the end handler, or thrown (and caught by a test harness) when
-// there is none.
+// thrown, so that the program's destructors run, and caught by whoever runs
+// the program (RunProgram, RunScripted, a test harness).
 struct ProgramEnd {
   enum class Kind { Exit, Break };
   Kind kind = Kind::Exit;
@@ -65,9 +65,9 @@ class Pc : private InputSink {
   // this off and polls BreakPending().
   void SetDefaultBreakHandling(bool enabled) { defaultBreak_ = enabled; }
 
-  // How the program's end is carried out. Without a handler it is thrown as
-  // a ProgramEnd (tests catch it); RunProgram installs one that ends the
-  // process on the spot, so that ending allocates nothing.
+  // Called as the program ends, just before the ProgramEnd is thrown (the
+  // benchmark stops counting allocations there). It may throw the end
+  // itself; if it returns, the end is thrown.
   using EndHandler = void (*)(Pc& pc, const ProgramEnd& end);
   void SetEndHandler(EndHandler handler) { endHandler_ = handler; }
   // A wait point: presents, then blocks until a key waits, a break is
