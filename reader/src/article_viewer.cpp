@@ -4,7 +4,7 @@
 #include <array>
 
 #include "issue_format/issue_layout.h"
-#include "reader/viewer_keys.h"
+#include "reader/keys.h"
 
 namespace reader {
 namespace {
@@ -63,7 +63,7 @@ void DrawWindow(console::Pc& pc, const layout::EntryRow& entry, const Selection&
 
 }  // namespace
 
-void ArticleViewer::show(console::Pc& pc, const IssueImage& image, const Selection& selection) {
+void ShowArticle(console::Pc& pc, const IssueImage& image, const Selection& selection) {
   const layout::EntryRow& entry = layout::Entry(selection.entry);
   DrawFrame(pc, image, entry, selection);
   int top = 0;

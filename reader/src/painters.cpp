@@ -35,8 +35,7 @@ void PaintDropDown(console::Pc& pc, const IssueImage& image, MenuId menu) {
   pc.WriteCells(bar.boxRow + bar.boxRows + 1, bar.boxColumn + 2, cells, width - 1);
 }
 
-void ShowItem(console::Pc& pc, const IssueImage& image, MenuId menu, int item,
-              Selection& selection) {
+void ShowItem(console::Pc& pc, const IssueImage& image, MenuId menu, int item) {
   PaintDropDown(pc, image, menu);
   const layout::MenuRow& bar = layout::Menu(menu);
   const int entryNumber = layout::EntryNumberOf(menu, item);
@@ -46,7 +45,6 @@ void ShowItem(console::Pc& pc, const IssueImage& image, MenuId menu, int item,
   pc.WriteString(row, first, image.Label(entryNumber), bar.labelWidth, kHighlightedItem);
   pc.WriteString(row, first, &layout::kMarkerChar, 1, kHighlightedItem);
   pc.WriteString(row, last, &layout::kMarkerChar, 1, kHighlightedItem);
-  selection = SelectionOf(image, entryNumber);
 }
 
 }  // namespace reader

@@ -1,9 +1,8 @@
 #include "reader/run_reader.h"
 
 #include "reader/article_viewer.h"
-#include "reader/menu_keys.h"
+#include "reader/keys.h"
 #include "reader/painters.h"
-#include "reader/quit_reader.h"
 #include "reader/transitions.h"
 
 namespace reader {
@@ -17,9 +16,10 @@ class PcMenuScreen final : public MenuScreen {
   void PaintBackground() override { reader::PaintBackground(pc_, image_); }
   void ShowBarItem(MenuId menu) override { reader::ShowBarItem(pc_, image_, menu); }
   void ShowItem(MenuId menu, int item) override {
-    reader::ShowItem(pc_, image_, menu, item, selection_);
+    reader::ShowItem(pc_, image_, menu, item);
+    selection_ = SelectionOf(image_, layout::EntryNumberOf(menu, item));
   }
-  void OpenViewer() override { ArticleViewer::show(pc_, image_, selection_); }
+  void OpenViewer() override { ShowArticle(pc_, image_, selection_); }
   void QuitReader() override { reader::QuitReader(pc_, image_); }
 
  private:
@@ -29,6 +29,13 @@ class PcMenuScreen final : public MenuScreen {
 };
 
 }  // namespace
+
+void QuitReader(console::Pc& pc, const IssueImage& image) {
+  pc.SetTextMode();
+  pc.PrintDollarString(image.farewellMessage.data());  // its breaks are LF CR
+  pc.SetCursorShape(6, 7);
+  pc.ExitProgram(0);
+}
 
 void RunReaderOn(console::Pc& pc, const IssueImage& image) {
   pc.SetTextMode();

@@ -121,7 +121,6 @@ TEST_P(MenuScreens, TheHighlightedItemIsItsLabelInWhiteOnBlackUnderTwoMarkers) {
 TEST_P(MenuScreens, NoPainterWritesTheBottomRightCell) {
   console::RunScripted(
       [this](console::Pc& pc) {
-        Selection selection;
         const console::Cell poison{0x20, 0x5A};
         pc.ClearRectangle(24, 79, 24, 79, poison.attribute);
         PaintBackground(pc, image());
@@ -130,7 +129,7 @@ TEST_P(MenuScreens, NoPainterWritesTheBottomRightCell) {
         for (MenuId m : {Info, Articles, Reviews}) {
           PaintDropDown(pc, image(), m);
           for (int item = 1; item <= layout::Menu(m).itemCount; ++item)
-            ShowItem(pc, image(), m, item, selection);
+            ShowItem(pc, image(), m, item);
         }
         EXPECT_EQ(pc.display().At(24, 79), poison);
         EXPECT_EQ(pc.display().At(24, 78), image().barPicture[158]);
@@ -138,20 +137,14 @@ TEST_P(MenuScreens, NoPainterWritesTheBottomRightCell) {
       "");
 }
 
-TEST_P(MenuScreens, ShowItemSelectsTheItemsEntryWithItsTitleCreditAndText) {
-  console::RunScripted(
-      [this](console::Pc& pc) {
-        for (int entry = 1; entry <= kEntryCount; ++entry) {
-          const layout::EntryRow& e = layout::Entry(entry);
-          Selection selection;
-          ShowItem(pc, image(), e.menu, e.item, selection);
-          EXPECT_EQ(selection.entry, entry);
-          EXPECT_EQ(selection.title, image().titles[entry - 1].data());
-          EXPECT_EQ(selection.creditText, image().credits[e.credit - 1].data());
-          EXPECT_EQ(selection.text, &image().entryTexts[image().textOffsets[entry - 1]]);
-        }
-      },
-      "");
+TEST_P(MenuScreens, AnEntrysSelectionHasItsTitleCreditAndText) {
+  for (int entry = 1; entry <= kEntryCount; ++entry) {
+    const Selection selection = SelectionOf(image(), entry);
+    EXPECT_EQ(selection.entry, entry);
+    EXPECT_EQ(selection.title, image().titles[entry - 1].data());
+    EXPECT_EQ(selection.creditText, image().credits[layout::Entry(entry).credit - 1].data());
+    EXPECT_EQ(selection.text, &image().entryTexts[image().textOffsets[entry - 1]]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Issues, MenuScreens, ::testing::ValuesIn(IssueImages()), ImageName);

@@ -211,9 +211,9 @@ void Pc::WaitUntil(TimePoint deadline) {
 
 std::uint8_t Pc::ReadPort(std::uint16_t port) {
   switch (port) {
-    case 0x3C7: return 0x00;  // DAC state: nothing reads it
-    case 0x3C8: return dacWriteIndex_;
-    case 0x3C9: {
+    case kDacReadIndex: return 0x00;  // DAC state: nothing reads it
+    case kDacWriteIndex: return dacWriteIndex_;
+    case kDacData: {
       const DacColour& colour = display_.dac[dacReadIndex_];
       const std::uint8_t value = dacReadComponent_ == 0   ? colour.red
                                  : dacReadComponent_ == 1 ? colour.green
@@ -224,7 +224,7 @@ std::uint8_t Pc::ReadPort(std::uint16_t port) {
       }
       return value;
     }
-    case 0x3DA: {
+    case kInputStatus: {
       bool bit = InRetrace(backend_.Now());
       if (retraceRead_ && bit == lastRetraceBit_) {
         // Polling for a change: sleep until it comes instead of spinning.
@@ -234,7 +234,7 @@ std::uint8_t Pc::ReadPort(std::uint16_t port) {
       if (bit && !lastRetraceBit_) Present();  // one frame per retrace
       retraceRead_ = true;
       lastRetraceBit_ = bit;
-      return bit ? 0x08 : 0x00;
+      return bit ? kVerticalRetrace : 0x00;
     }
     default: return 0xFF;
   }
@@ -242,9 +242,9 @@ std::uint8_t Pc::ReadPort(std::uint16_t port) {
 
 void Pc::WritePort(std::uint16_t port, std::uint8_t value) {
   switch (port) {
-    case 0x3C7: dacReadIndex_ = value; dacReadComponent_ = 0; return;
-    case 0x3C8: dacWriteIndex_ = value; dacWriteComponent_ = 0; return;
-    case 0x3C9: {
+    case kDacReadIndex: dacReadIndex_ = value; dacReadComponent_ = 0; return;
+    case kDacWriteIndex: dacWriteIndex_ = value; dacWriteComponent_ = 0; return;
+    case kDacData: {
       DacColour& colour = display_.dac[dacWriteIndex_];
       const std::uint8_t component = value & 0x3F;
       (dacWriteComponent_ == 0 ? colour.red : dacWriteComponent_ == 1 ? colour.green : colour.blue) = component;

@@ -8,11 +8,8 @@
 
 namespace reader {
 
-class ArticleViewer {
- public:
-  // Shows the entry of `selection` from its top line until Esc or Enter
-  // (consumed). Leaves the viewer on the screen.
-  static void show(console::Pc& pc, const IssueImage& image, const Selection& selection);
-};
+// Shows the entry of `selection` from its top line until Esc or Enter
+// (consumed). Leaves the viewer on the screen.
+void ShowArticle(console::Pc& pc, const IssueImage& image, const Selection& selection);
 
 }  // namespace reader

@@ -18,8 +18,7 @@ void PaintBar(console::Pc& pc, const IssueImage& image);
 void ShowBarItem(console::Pc& pc, const IssueImage& image, MenuId menu);
 // `menu`'s bar item highlighted and its drop-down box open (Info, Articles, Reviews).
 void PaintDropDown(console::Pc& pc, const IssueImage& image, MenuId menu);
-// The drop-down with item `item` (1-based) highlighted; `selection` becomes its entry.
-void ShowItem(console::Pc& pc, const IssueImage& image, MenuId menu, int item,
-              Selection& selection);
+// The drop-down with item `item` (1-based) highlighted.
+void ShowItem(console::Pc& pc, const IssueImage& image, MenuId menu, int item);
 
 }  // namespace reader

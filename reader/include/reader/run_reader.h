@@ -13,4 +13,9 @@ namespace reader {
 // The same on any issue image that keeps the image's rules.
 [[noreturn]] void RunReaderOn(console::Pc& pc, const IssueImage& image);
 
+// Leaving the reader: clears the screen, prints the farewell message to
+// standard output, shows the normal cursor and ends the program with exit
+// code 0.
+[[noreturn]] void QuitReader(console::Pc& pc, const IssueImage& image);
+
 }  // namespace reader

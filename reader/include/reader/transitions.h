@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "reader/menu_keys.h"
+#include "reader/keys.h"
 #include "reader/reader_state.h"
 
 namespace reader {

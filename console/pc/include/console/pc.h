@@ -11,6 +11,13 @@
 
 namespace console {
 
+// The VGA ports the PC answers on (ReadPort, WritePort).
+inline constexpr std::uint16_t kDacReadIndex = 0x3C7;   // write: index to read from; read: DAC state
+inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;  // the index the next writes go to
+inline constexpr std::uint16_t kDacData = 0x3C9;        // red, green, blue in turn, 6 bits each
+inline constexpr std::uint16_t kInputStatus = 0x3DA;    // input status #1 (read only)
+inline constexpr std::uint8_t kVerticalRetrace = 0x08;  // its bit set during vertical retrace
+
 // How a program ends, by ExitProgram or by the default break handling:
 // thrown, so that the program's destructors run, and caught by whoever runs
 // the program (RunProgram, RunScripted, a test harness).
@@ -82,7 +89,6 @@ class Pc : private InputSink {
   // --- the real machine's view ---
   const Display& display() const { return display_; }
   void Present() { backend_.Present(display_); }
-  Backend& backend() { return backend_; }
   void Beep() { backend_.Beep(); }
 
  private:

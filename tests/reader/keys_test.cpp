@@ -4,8 +4,7 @@
 #include <string>
 
 #include "headless/scripted_backend.h"
-#include "reader/menu_keys.h"
-#include "reader/viewer_keys.h"
+#include "reader/keys.h"
 
 namespace reader {
 namespace {
