@@ -12,7 +12,7 @@
 namespace applyform {
 
 void RunForm(console::Pc& pc) {
-  console::TextWindow window(pc);
+  TextWindow window(pc);
   ApplicationFile file(pc);
   file.Create();
 

@@ -36,14 +36,14 @@ void FadePass(console::Pc& pc) {
   }
 }
 
-void PaletteFade(console::TextWindow& window) {
+void PaletteFade(TextWindow& window) {
   for (int pass = 0; pass < kFadePasses; ++pass) FadePass(window.pc());
   window.ResetTextMode();
 }
 
 void HideCursor(console::Pc& pc) { pc.SetCursorShape(0x26, 0x07); }
 
-void KeySweep(console::TextWindow& window) {
+void KeySweep(TextWindow& window) {
   HideCursor(window.pc());
   while (!window.KeyWaiting()) {
     window.PlaceCursor(kSweepColumn, kSweepRow);

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
-namespace console {
+namespace applyform {
+
+using console::Attribute;
+using console::Display;
+using console::kColumns;
+using console::kRows;
+using console::Pc;
+
 namespace {
 
 constexpr std::uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kReturn = 13;
@@ -166,4 +173,4 @@ void TextWindow::ResetTextMode() {
   current_ = startup_;
 }
 
-}  // namespace console
+}  // namespace applyform

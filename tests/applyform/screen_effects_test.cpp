@@ -23,7 +23,7 @@ class EffectsTest : public ::testing::Test {
 
   FormTestBackend backend_;
   console::Pc pc_;
-  console::TextWindow window_;
+  applyform::TextWindow window_;
 };
 
 console::DacColour Lowered(console::DacColour c, int passes) {

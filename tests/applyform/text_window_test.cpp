@@ -14,7 +14,7 @@ namespace {
 
 using console::Cell;
 using console::ProgramEnd;
-using console::TextWindow;
+using applyform::TextWindow;
 
 struct Window : Machine {
   explicit Window(std::string_view keys = {}) : Machine(keys), window(pc) {}

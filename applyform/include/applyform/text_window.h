@@ -9,7 +9,7 @@
 
 #include "console/pc.h"
 
-namespace console {
+namespace applyform {
 
 class TextWindow {
  public:
@@ -18,11 +18,11 @@ class TextWindow {
   // Starts the layer: takes the startup attribute (the attribute under the
   // emulated cursor, blink cleared: 07h after the mode set a program starts
   // with), turns off the default break handling and installs its own.
-  explicit TextWindow(Pc& pc);
+  explicit TextWindow(console::Pc& pc);
 
-  Attribute CurrentAttribute() const { return current_; }
-  Attribute StartupAttribute() const { return startup_; }
-  void SetCurrentAttribute(Attribute attribute) { current_ = attribute; }
+  console::Attribute CurrentAttribute() const { return current_; }
+  console::Attribute StartupAttribute() const { return startup_; }
+  void SetCurrentAttribute(console::Attribute attribute) { current_ = attribute; }
 
   void SetForeground(int colour);  // 0-15; clears blink, keeps background
   void SetBackground(int colour);  // 0-7; keeps foreground and blink
@@ -42,7 +42,7 @@ class TextWindow {
   void PauseMs(int milliseconds);
   void ResetTextMode();
 
-  Pc& pc() { return pc_; }
+  console::Pc& pc() { return pc_; }
 
  private:
   void CheckBreak();  // at every screen write and key read
@@ -51,9 +51,9 @@ class TextWindow {
   void Put(std::uint8_t byte);  // one byte of teletype, no break check
   void LineFeed();
 
-  Pc& pc_;
-  Attribute startup_ = 0x07;
-  Attribute current_ = 0x07;
+  console::Pc& pc_;
+  console::Attribute startup_ = 0x07;
+  console::Attribute current_ = 0x07;
   // The DOS input buffer, kept between reads so Ctrl-D and Ctrl-F can
   // retype the previous line; line_ is the line being typed.
   std::array<std::uint8_t, 128> buffer_{};
@@ -62,4 +62,4 @@ class TextWindow {
   int length_ = 0;
 };
 
-}  // namespace console
+}  // namespace applyform
