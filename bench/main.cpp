@@ -19,8 +19,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "bench/byte_counter.h"
 #include "bench/emulator_probes.h"
 #include "bench/fade_probe.h"
 #include "bench/instruction_counts.h"
@@ -29,6 +31,7 @@
 #include "bench/report.h"
 #include "bench/synthetic_frames.h"
 #include "bench/workloads.h"
+#include "terminal/renderer.h"
 
 #ifndef ZINTRA_BENCH_DIR
 #define ZINTRA_BENCH_DIR "bench"
@@ -60,6 +63,20 @@ int Busy(const console::Display& d) {
 const console::Display& Busiest(const bench::Recording& r) {
   return *std::max_element(r.frames.begin(), r.frames.end(),
                            [](const auto& a, const auto& b) { return Busy(a) < Busy(b); });
+}
+
+// The largest fade frame after the first in the palette mode.
+std::int64_t PaletteFadeFrameBytes(const bench::Recording& fades) {
+  bench::ByteCounter counter;
+  auto renderer = std::make_unique<console::terminal::Renderer>(counter, bench::ColourMode::Palette256);
+  renderer->SetPaletteMode(true);
+  std::int64_t most = 0;
+  for (std::size_t i = 0; i < fades.frames.size(); ++i) {
+    const std::uint64_t before = counter.bytes();
+    renderer->Frame(fades.frames[i]);
+    if (i > 0) most = std::max(most, static_cast<std::int64_t>(counter.bytes() - before));
+  }
+  return most;
 }
 
 void MeasureEmulators(bench::Report& report, int repeats) {
@@ -189,6 +206,7 @@ int main(int argc, char** argv) {
     const bench::Recording fades = bench::FadeFrames(Busiest(recordings[1]));
     for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256})
       report.fades.push_back(bench::RunRenderers(fades, mode, made));
+    report.paletteFadeFrameBytes = PaletteFadeFrameBytes(fades);
   }
   for (bench::ModeFigures& m : report.modes) {  // the streams have been fed
     m.stream.clear();

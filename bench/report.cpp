@@ -143,7 +143,10 @@ void PrintTable(std::FILE* out, const Report& r) {
                  Ratio(m.cpuNsPerFrame, m.fullRedrawCpuNs));
   }
   if (r.paletteFadeFrameBytes >= 0)
-    std::fprintf(out, "\nA fade frame in the palette mode: %lld bytes.\n", static_cast<long long>(r.paletteFadeFrameBytes));
+    std::fprintf(out,
+                 "\nA fade frame in the palette mode (OSC 4 sets of the entries that changed, no cell): at most %lld "
+                 "bytes.\n",
+                 static_cast<long long>(r.paletteFadeFrameBytes));
 
   std::fprintf(out, "\n### Where the bytes go\n\n");
   for (const ModeFigures& m : r.modes)

@@ -25,6 +25,19 @@ async function cpuOf(rows, columns, data) {
 }
 
 const args = process.argv.slice(2);
+if (args[0] === '--palette') {
+  // xterm.js parses OSC 4 and reports each set; the last set of each entry
+  // is what the palette holds.
+  const terminal = new Terminal({ rows: 25, cols: 80, allowProposedApi: true });
+  const palette = Array(16).fill(null);
+  terminal._core._inputHandler.onColor((events) => {
+    for (const e of events)
+      if (e.type === 1 && e.index < 16) palette[e.index] = e.color.map((c) => c.toString(16).padStart(2, '0')).join('');
+  });
+  await feed(terminal, readFileSync(args[1]));
+  console.log(JSON.stringify(palette));
+  process.exit(0);
+}
 const rows = Number(args[0]), columns = Number(args[1]), repeats = Number(args[2]);
 const files = args.slice(3).map((file) => ({ file, data: readFileSync(file), best: Infinity }));
 // Once through every stream first, so that no stream pays for the JIT's

@@ -500,6 +500,26 @@ TEST_F(RendererBytes, RepeatedRunsNearTheRightEdgeLeaveTheRowAsItShouldBe) {
   }
 }
 
+// The palette mode: the 16 entries set to the DAC's colours first, the
+// cells naming entries; a fade step sends only the entries it changed.
+TEST_F(RendererBytes, InThePaletteModeAFadeStepSetsOnlyTheChangedEntries) {
+  renderer.SetPaletteMode(true);
+  display.cursorShape = 0x2000;
+  for (int c = 0; c < 80; ++c) display.At(3, c) = {'x', 0x1E};  // yellow on blue
+  renderer.Frame(display);
+  EXPECT_NE(emulator.last.find("\x1b]4;0;rgb:00/00/00\x1b\\"), std::string::npos);
+  EXPECT_NE(emulator.last.find("\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos);  // PC blue is entry 4
+  EXPECT_NE(emulator.last.find("\x1b]4;11;rgb:ff/ff/55\x1b\\"), std::string::npos);  // PC yellow is entry 11
+  const VTermScreenCell cell = emulator.CellAt(3, 10);
+  ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+  EXPECT_EQ(cell.fg.indexed.idx, 11);
+  EXPECT_EQ(cell.bg.indexed.idx, 4);
+  display.dac[kTextColourDacIndex[14]] = {50, 50, 20};  // yellow a step darker
+  display.dac[kTextColourDacIndex[1]] = {0, 0, 40};      // blue too
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.last, "\x1b[?2026h\x1b]4;4;rgb:00/00/a2\x1b\\\x1b]4;11;rgb:cb/cb/51\x1b\\\x1b[?2026l");
+}
+
 TEST_F(RendererBytes, TheCursorGoesLastWithItsShape) {
   display.cursorRow = 4;
   display.cursorColumn = 9;

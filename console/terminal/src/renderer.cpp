@@ -84,8 +84,48 @@ std::uint64_t HashCells(const Cell* cells) {
 
 Renderer::Renderer(ByteSink& sink, ColourMode mode) : sink_(sink), mode_(mode) { Invalidate(); }
 
+void Renderer::SetPaletteMode(bool on) {
+  if (on == paletteMode_) return;
+  paletteMode_ = on;
+  haveLast_ = false;  // every row is converted again
+  paletteKnown_ = false;
+  Invalidate();
+}
+
+std::size_t Renderer::FormatPaletteSet(int ansi, Rgb colour, char* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t count = 0;
+  auto add = [&](char c) { out[count++] = c; };
+  auto hex = [&](std::uint8_t value) {
+    add(kHex[value >> 4]);
+    add(kHex[value & 0x0F]);
+  };
+  for (char c : std::string_view("\x1b]4;")) add(c);
+  count += WriteDecimal(static_cast<unsigned>(ansi), out + count);
+  for (char c : std::string_view(";rgb:")) add(c);
+  hex(colour.red);
+  add('/');
+  hex(colour.green);
+  add('/');
+  hex(colour.blue);
+  add('\x1b');
+  add('\\');
+  return count;
+}
+
+void Renderer::SetChangedPaletteEntries() {
+  for (int pc = 0; pc < 16; ++pc) {
+    if (paletteKnown_ && wantedPalette_[pc] == sentPalette_[pc]) continue;
+    char set[kPaletteSetSize];
+    Append(std::string_view(set, FormatPaletteSet(PcToAnsi(pc), wantedPalette_[pc], set)));
+    sentPalette_[pc] = wantedPalette_[pc];
+  }
+  paletteKnown_ = true;
+}
+
 void Renderer::Invalidate() {
   fullRedraw_ = true;
+  paletteKnown_ = false;
   sent_.fill(Shown{kUnknown, kUnknown, 0, false});
   HashRows(sent_, sentHash_);
   pen_ = Pen{};
@@ -107,6 +147,7 @@ void Renderer::Frame(const Display& display) {
     pen_.row = pen_.column = 0;
     fullRedraw_ = false;
   }
+  if (paletteMode_) SetChangedPaletteEntries();
   if (anyDirty_) {
     if (!redraw) ScrollMovedBands();
     DrawChangedRows();
@@ -124,7 +165,14 @@ bool Renderer::TakeDisplay(const Display& display) {
   for (int n = 0; n < 16; ++n) textDac[n] = display.dac[kTextColourDacIndex[n]];
   bool everyRow = !haveLast_ || display.blinkEnabled != lastBlinkEnabled_;
   if (everyRow || textDac != lastTextDac_) {
-    const ColourCodes codes = TextColourCodes(display.dac, mode_);
+    ColourCodes codes = TextColourCodes(display.dac, CellMode());
+    if (paletteMode_) {
+      // The cells keep naming the same entries; the entries change.
+      for (int n = 0; n < 16; ++n) {
+        codes[n] = static_cast<std::uint32_t>(n);
+        wantedPalette_[n] = DacRgb(display.dac, n);
+      }
+    }
     everyRow = everyRow || codes != codes_;
     codes_ = codes;
     lastTextDac_ = textDac;
@@ -457,7 +505,7 @@ void Renderer::SetPen(const Shown& cell) {
 
 void Renderer::AppendColour(bool foreground, std::uint32_t code) {
   char text[24];
-  Append(std::string_view(text, FormatColour(mode_, foreground, code, text)));
+  Append(std::string_view(text, FormatColour(CellMode(), foreground, code, text)));
 }
 
 void Renderer::Append(std::string_view text) {

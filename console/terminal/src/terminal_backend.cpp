@@ -243,6 +243,9 @@ class TerminalBackend final : public Backend, private KeyEvents {
     setup_.EnterAlternateScreen();
     WriteAll(ttyFd_, restore_.data(), std::char_traits<char>::length(restore_.data()));
     renderer_->Invalidate();
+    // The terminal reported its palette, and gets it back on every way out:
+    // the program's colours go through its entries, a fade is a few OSC 4.
+    renderer_->SetPaletteMode(true);
   }
 
   // One wait in poll() on the signals, the terminal and standard input.

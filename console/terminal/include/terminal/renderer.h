@@ -48,11 +48,25 @@ class Renderer {
   // What the terminal repeats on ESC [ n b (REP): tmux only ASCII.
   void SetRepeat(Repeat repeat) { repeat_ = repeat; }
 
+  // The palette mode, for a terminal that lets its 16 palette entries be
+  // set (OSC 4): the PC's 16 colours are drawn through those entries, set
+  // to the DAC's colours, so a DAC change (a fade) sends only the entries
+  // that changed and no cell at all. Colours are exact in any colour mode.
+  // Whoever turns it on gives the user's palette back at the end.
+  void SetPaletteMode(bool on);
+
+  // The bytes setting palette entry `ansi` (0-15) to `colour`; `out` holds
+  // kPaletteSetSize. For a palette mode's restore, too.
+  static constexpr std::size_t kPaletteSetSize = 32;
+  static std::size_t FormatPaletteSet(int ansi, Rgb colour, char* out);
+
   // Worst case of one frame: every cell with a cursor move and a full SGR.
   static constexpr std::size_t kBufferSize = kCellCount * 64 + 256;
 
  private:
   using Shown = ShownCell;
+  // Cells name palette entries 0-15 in the palette mode.
+  ColourMode CellMode() const { return paletteMode_ ? ColourMode::Ansi16 : mode_; }
   using Row = std::array<Shown, kColumns>;
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
 
@@ -64,6 +78,7 @@ class Renderer {
   };
 
   bool TakeDisplay(const Display& display);  // true when some row changed
+  void SetChangedPaletteEntries();
   void ScrollMovedBands();
   void Scroll(const VerticalShift& shift);
   void DrawChangedRows();
@@ -92,6 +107,10 @@ class Renderer {
   bool fullRedraw_ = true;
   bool widerTerminal_ = false;
   Repeat repeat_ = Repeat::None;
+  bool paletteMode_ = false;
+  std::array<Rgb, 16> wantedPalette_{};     // PC colour n's entry, from the DAC
+  std::array<Rgb, 16> sentPalette_{};
+  bool paletteKnown_ = false;
   // Display memory and the text colours of the last frame; a row of
   // memory that moved keeps the cells it was shown as.
   std::array<Cell, kCellCount> lastCells_{};
