@@ -74,23 +74,16 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
 
 VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
                                 const ShownScreen& wanted, const RowHashes& wantedHashes) {
-  std::array<int, kRows> stay{};  // each row's cost without a shift
-  int changed = 0;
-  for (int row = 0; row < kRows; ++row) {
-    // Equal hashes count as equal rows here: this only estimates, and the
-    // renderer compares every cell it may leave out.
-    if (shownHashes[row] == wantedHashes[row]) continue;
-    stay[row] = RowCost(wanted, row, shown, row);
-    changed += stay[row];
-  }
-  VerticalShift best;
-  if (changed <= kShiftOverheadBytes) return best;
+  // Equal hashes count as equal rows here: this only estimates, and the
+  // renderer compares every cell it may leave out.
+  std::array<bool, kRows> differs{};
+  for (int row = 0; row < kRows; ++row) differs[row] = shownHashes[row] != wantedHashes[row];
 
   // A distance is worth a close look when it brings back the exact old
-  // content of rows that changed.
+  // content of rows that changed. Hashes only: most frames end here.
   std::array<int, 2 * kMaxShift + 1> votes{};
   for (int row = 0; row < kRows; ++row) {
-    if (stay[row] == 0) continue;
+    if (!differs[row]) continue;
     for (int from = 0; from < kRows; ++from)
       if (from != row && wantedHashes[row] == shownHashes[from]) ++votes[from - row + kMaxShift];
   }
@@ -108,8 +101,17 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shown
     candidate = pick;
     votes[pick + kMaxShift] = 0;
   }
-
+  VerticalShift best;
   if (candidates[0] == 0) return best;
+
+  std::array<int, kRows> stay{};  // each row's cost without a shift
+  int changed = 0;
+  for (int row = 0; row < kRows; ++row) {
+    if (!differs[row]) continue;
+    stay[row] = RowCost(wanted, row, shown, row);
+    changed += stay[row];
+  }
+  if (changed <= kShiftOverheadBytes) return best;
 
   // Per row, summed from the top: what a line brought in there saves, and
   // (for each distance) what the content moved there from row + lines saves.
