@@ -1,4 +1,9 @@
 #include "console/program.h"
+#include "console/start_up.h"
 #include "reader/run_reader.h"
+#include "reader/usage.h"
 
-int main() { return console::RunProgram(reader::RunReader); }
+int main(int argc, char** argv) {
+  console::StartUp(argc, argv, reader::kCommandLine);
+  return console::RunProgram(reader::RunReader);
+}

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "headless/stdin_backend.h"
+#include "src/end_lines.h"
 #include "terminal/terminal_backend.h"
 
 namespace console {
@@ -26,6 +27,7 @@ std::unique_ptr<Backend>* runningBackend = nullptr;
 [[noreturn]] void EndProcess(Pc& pc, const ProgramEnd& end) {
   (*runningBackend)->Finish(pc.display());
   runningBackend->reset();
+  const int exitCode = WriteEndLines(end.exitCode);
   if (end.kind == ProgramEnd::Kind::Break) {
     // Ended by Ctrl-C: end the way a POSIX program ended by it does.
     std::signal(SIGINT, SIG_DFL);
@@ -33,7 +35,7 @@ std::unique_ptr<Backend>* runningBackend = nullptr;
     std::_Exit(128 + SIGINT);
   }
   std::fflush(nullptr);
-  std::_Exit(end.exitCode);
+  std::_Exit(exitCode);
 }
 
 }  // namespace
@@ -49,14 +51,14 @@ int RunProgram(ProgramMain program) {
   } catch (const std::exception& failure) {
     backend->Finish(pc.display());
     std::fprintf(stderr, "%s\n", failure.what());
-    return kInternalError;
+    return WriteEndLines(kInternalError);
   } catch (...) {
     backend->Finish(pc.display());
     std::fputs("the program ended with an unknown exception\n", stderr);
-    return kInternalError;
+    return WriteEndLines(kInternalError);
   }
   backend->Finish(pc.display());
-  return 0;
+  return WriteEndLines(0);
 }
 
 }  // namespace console
