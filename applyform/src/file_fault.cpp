@@ -22,12 +22,12 @@ struct KindRow {
 constexpr KindRow kKindRows[] = {
     {FaultKind::ShortWrite, kDiskFull, "No space left on device"},  // as a full disk says it
     {FaultKind::SymbolicLink, kAccessDenied, "Is a symbolic link"},
-    {FaultKind::Fifo, kAccessDenied, "Is a FIFO, not a regular file"},
-    {FaultKind::Socket, kAccessDenied, "Is a socket, not a regular file"},
-    {FaultKind::CharacterDevice, kAccessDenied, "Is a character device, not a regular file"},
-    {FaultKind::BlockDevice, kAccessDenied, "Is a block device, not a regular file"},
+    {FaultKind::Fifo, kAccessDenied, "Is a FIFO"},
+    {FaultKind::Socket, kAccessDenied, "Is a socket"},
+    {FaultKind::CharacterDevice, kAccessDenied, "Is a character device"},
+    {FaultKind::BlockDevice, kAccessDenied, "Is a block device"},
     {FaultKind::OtherType, kAccessDenied, "Is not a regular file"},
-    {FaultKind::Locked, kAccessDenied, "Locked by another program (a second applyform?)"},
+    {FaultKind::Locked, kAccessDenied, "Locked (another applyform is writing it)"},
 };
 
 struct StepRow {

@@ -51,10 +51,10 @@ void RefuseTerminalThatCannotDraw(std::string_view name) {
   const char* term = std::getenv("TERM");
   if (TermCanDraw(term)) return;
   PlainLine line;
-  line << name << ": cannot draw the screen with ";
+  line << name << ": cannot draw with ";
   if (term == nullptr || *term == '\0') line << "TERM unset";
   else line.Shown("TERM=").Shown(term);
-  line << "; it needs a terminal with cursor movement and colours (such as TERM=xterm-256color)";
+  line << ": needs a colour terminal such as xterm";
   WriteLine(line);
   std::_Exit(kCannotStart);
 }
@@ -85,8 +85,8 @@ void WarnAboutCharacterSet(std::string_view name) {
   const std::string_view codeset = LocaleCodeset(codesetText, sizeof codesetText);
   if (CodesetSuitsUtf8(codeset)) return;
   PlainLine line;
-  line << name << ": warning: the locale's character set is ";
-  line.Shown(codeset) << ", but the screen is sent as UTF-8 (its lines and blocks may look wrong)";
+  line << name << ": warning: the screen is sent as UTF-8, not the locale's ";
+  line.Shown(codeset);
   WriteLine(line);
 }
 

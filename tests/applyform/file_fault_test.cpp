@@ -190,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Decided without opening it: a FIFO with no reader would block the
         // open forever, one with a reader would feed another program.
         FileFaultRow{"Fifo", [] { ASSERT_EQ(mkfifo(kFile, 0666), 0); }, 5, "Runtime error 005 at 0000:00A3.",
-                     "cannot create WEXLNET.APP: Is a FIFO, not a regular file", kNotARegularFile, std::nullopt,
+                     "cannot create WEXLNET.APP: Is a FIFO", kNotARegularFile, std::nullopt,
                      nullptr, false, [] { EXPECT_TRUE(fs::is_fifo(kFile)); }},
         FileFaultRow{"Socket", [] { MakeSocket(kFile); }, 5, "Runtime error 005 at 0000:00A3.",
-                     "cannot create WEXLNET.APP: Is a socket, not a regular file", kNotARegularFile},
+                     "cannot create WEXLNET.APP: Is a socket", kNotARegularFile},
         FileFaultRow{"CharacterDevice", [] { ASSERT_EQ(mknod(kFile, S_IFCHR | 0666, makedev(1, 3)), 0); }, 5,
                      "Runtime error 005 at 0000:00A3.",
-                     "cannot create WEXLNET.APP: Is a character device, not a regular file", kNotARegularFile,
+                     "cannot create WEXLNET.APP: Is a character device", kNotARegularFile,
                      std::nullopt, nullptr, false, nullptr, TypeAnswers(kAnswers) + "x", true},
         // Links are never followed, and the backup neither follows nor moves one.
         FileFaultRow{"SymlinkToAFile",
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kNotARegularFile},
         FileFaultRow{"LockedByAnotherForm", [] { WriteWholeFile(kFile, kOld); }, 5,
                      "Runtime error 005 at 0000:00A3.",
-                     "cannot create WEXLNET.APP: Locked by another program (a second applyform?)", kOld,
+                     "cannot create WEXLNET.APP: Locked (another applyform is writing it)", kOld,
                      std::nullopt, nullptr, false, nullptr, TypeAnswers(kAnswers) + "x", false, true},
 
         // --- the backup cannot be made: the application stays as it was ---
@@ -324,7 +324,7 @@ TEST(TwoForms, TheSecondStopsAtOnceAndTheFirstFinishesWhole) {
   const ProgramRunResult second = RunProgram({.binary = APPLYFORM_BINARY, .keys = TypeAnswers(kAnswers) + "x"});
   EXPECT_EQ(second.status, 5);
   EXPECT_EQ(second.output, "Runtime error 005 at 0000:00A3.\n");
-  EXPECT_EQ(second.error, "applyform: cannot create WEXLNET.APP: Locked by another program (a second applyform?)\n");
+  EXPECT_EQ(second.error, "applyform: cannot create WEXLNET.APP: Locked (another applyform is writing it)\n");
   EXPECT_EQ(ReadWholeFile(kFile).size(), 128u) << "the first form's file is untouched";
   EXPECT_EQ(ReadWholeFile(kBackup), kOld) << "and so is its backup";
 

@@ -161,9 +161,7 @@ TEST_P(TerminalType, DecidesBeforeAnythingIsTouched) {
   }
 }
 
-#define CANNOT_DRAW(term)                                                                       \
-  "NAME: cannot draw the screen with " term "; it needs a terminal with cursor movement and " \
-  "colours (such as TERM=xterm-256color)\n"
+#define CANNOT_DRAW(term) "NAME: cannot draw with " term ": needs a colour terminal such as xterm\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TerminalType,
@@ -207,11 +205,8 @@ TEST_P(LocaleCharacterSet, WarnsOnceAndGoesOn) {
                                            .terminalKeys = kReader.quitTerminalKeys,
                                            .environment = environment});
   EXPECT_EQ(run.status, 0) << "it goes on";
-  const std::string warning = c.codeset == nullptr ? ""
-                                                   : std::string("reader: warning: the locale's character set is ") +
-                                                         c.codeset +
-                                                         ", but the screen is sent as UTF-8 (its lines and "
-                                                         "blocks may look wrong)\n";
+  const std::string warning =
+      c.codeset == nullptr ? "" : std::string("reader: warning: the screen is sent as UTF-8, not the locale's ") + c.codeset + "\n";
   EXPECT_EQ(run.error, warning);
   // The screen is the same UTF-8 whatever the locale: the title's blocks.
   EXPECT_NE(run.terminal.find("\xE2\x96"), std::string::npos);
@@ -317,8 +312,7 @@ TEST(InATmuxPane, PlainLinesComeBelowTheRestoredScreen) {
       {"ReaderOnAFullDisk", "printf '\\000\\113\\r' | '" READER_BINARY "' >/dev/full", "1\n",
        {"reader: write error: No space left on device"}},
       {"DumbTerminal", "TERM=dumb '" READER_BINARY "'", "1\n",
-       {"reader: cannot draw the screen with TERM=dumb; it needs a terminal with cursor movement and colours (such "
-        "as TERM=xterm-256color)"}},
+       {"reader: cannot draw with TERM=dumb: needs a colour terminal such as xterm"}},
   };
   for (const PaneCase& c : cases) {
     SCOPED_TRACE(c.name);
