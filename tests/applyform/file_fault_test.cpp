@@ -125,6 +125,8 @@ TEST_P(FileFaults, EndAsTheyMustAndLoseNothing) {
     EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(kFile)));
   } else if (row.app != kUnseen) {
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(kFile)));
+    std::error_code ignored;  // a write-only file, for a test not run as root
+    fs::permissions(kFile, fs::perms::owner_read, fs::perm_options::add, ignored);
     EXPECT_EQ(ReadWholeFile(kFile), row.app);
   }
   if (row.bak) {
@@ -156,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                        WriteWholeFile(kFile, "");
                        chmod(kFile, 0666);
+                       chmod(".", 0555);
                      },
                      0, "", "", kCompleteFile, std::nullopt, nullptr, true},
         // A break at the first question, as right after starting by mistake.
@@ -246,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                        WriteWholeFile(kFile, kOld);
                        chmod(kFile, 0666);
+                       chmod(".", 0555);
                      },
                      5, "Runtime error 005 at 0000:00A3.",
                      "cannot back up WEXLNET.APP as WEXLNET.BAK: Permission denied", kOld, std::nullopt, nullptr,
