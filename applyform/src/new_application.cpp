@@ -12,7 +12,9 @@
 namespace applyform {
 namespace {
 
-constexpr int kOpenFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+// A device slipped in after the look could not become our terminal (O_NOCTTY)
+// nor block the open (O_NONBLOCK); a link is never followed.
+constexpr int kOpenFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 FileFault SystemFault(FileStep step, int errnoValue) { return {step, FaultKind::System, errnoValue}; }
 
