@@ -1,7 +1,7 @@
 #include "applyform/form_flow.h"
-#include "applyform/usage.h"
-#include "console/program.h"
-#include "console/start_up.h"
+#include "launcher/program.h"
+#include "launcher/start_up.h"
+#include "usage.h"
 
 int main(int argc, char** argv) {
   console::StartUp(argc, argv, applyform::kCommandLine);

@@ -1,7 +1,7 @@
-#include "console/program.h"
-#include "console/start_up.h"
+#include "launcher/program.h"
+#include "launcher/start_up.h"
 #include "reader/run_reader.h"
-#include "reader/usage.h"
+#include "usage.h"
 
 int main(int argc, char** argv) {
   console::StartUp(argc, argv, reader::kCommandLine);

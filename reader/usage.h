@@ -1,7 +1,7 @@
 // What `reader --help` says: the program, its keys and its exit statuses.
 #pragma once
 
-#include "console/command_line.h"
+#include "launcher/command_line.h"
 
 namespace reader {
 
