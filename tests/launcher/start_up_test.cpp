@@ -286,14 +286,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StandardStreams, TheFormReportsBothItsFailureAndTheLostLine) {
-  ScratchFolder folder;
-  std::error_code ignored;
-  std::filesystem::create_symlink("elsewhere", "WEXLNET.APP", ignored);
-  const ProgramRunResult run = RunProgram({.binary = APPLYFORM_BINARY, .keys = "\r", .output = Stream::DevFull});
-  EXPECT_EQ(run.status, 5) << "the file's failure keeps its number";
-  EXPECT_EQ(run.error,
-            "applyform: cannot create WEXLNET.APP: Is a symbolic link\n"
-            "applyform: write error: No space left on device\n");
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "beside a terminal" : "with no terminal");
+    ScratchFolder folder;
+    std::error_code ignored;
+    std::filesystem::create_symlink("elsewhere", "WEXLNET.APP", ignored);
+    const ProgramRunResult run = RunProgram({.binary = APPLYFORM_BINARY,
+                                             .keys = "\r",
+                                             .output = Stream::DevFull,
+                                             .terminal = terminal,
+                                             .environment = {{"TERM", "xterm-256color"}}});
+    EXPECT_EQ(run.status, 5) << "the file's failure keeps its number";
+    EXPECT_EQ(run.error,
+              "applyform: cannot create WEXLNET.APP: Is a symbolic link\n"
+              "applyform: write error: No space left on device\n");
+  }
 }
 
 // --- as a user sees it, in a tmux pane ---
