@@ -49,6 +49,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   ~TerminalBackend() override {
     TerminalSetup::KeepOnCrash(nullptr, renderer_->mode(), nullptr, 0);
     if (!finished_) {
+      AwaitDeviceAttributes();
       setup_.Leave();
       signals_.Uninstall();
     }
@@ -69,7 +70,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
       const std::string_view queries = ColourQueries();
       WriteAll(ttyFd_, queries.data(), queries.size());
       WriteAll(ttyFd_, kDeviceAttributesQuery.data(), kDeviceAttributesQuery.size());
-      coloursAsked_ = true;
+      coloursAsked_ = attributesAsked_ = true;
     } else {
       setup_.EnterAlternateScreen();
     }
@@ -132,6 +133,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     finished_ = true;
     // Replies still on their way would land in the shell.
     if (coloursAsked_) AwaitColourReplies();
+    AwaitDeviceAttributes();
     setup_.Leave();
     signals_.Uninstall();
     const std::size_t length =
@@ -211,6 +213,26 @@ class TerminalBackend final : public Backend, private KeyEvents {
     fading_ = true;
     lastFade_ = found_;  // what the terminal shows already
     sentFade_ = true;
+  }
+
+  // The reply to Device Attributes comes last of all the replies: until it
+  // is read, some are still on their way (and would land in the shell).
+  void AwaitDeviceAttributes() {
+    if (!attributesAsked_) return;
+    inputSink_ = nullptr;  // the program is done with keys
+    const TimePoint deadline = Now() + kColourReplyWait;
+    while (!attributesReplied_) {
+      const TimePoint now = Now();
+      if (now >= deadline) break;
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+      pollfd fd{ttyFd_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(wait)) <= 0) continue;  // timeout, or a signal
+      std::uint8_t bytes[256];
+      const ssize_t got = read(ttyFd_, bytes, sizeof bytes);
+      if (got <= 0) break;
+      decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+    }
+    attributesAsked_ = false;
   }
 
   // A frame: while the program has shown nothing, the fade darkens the
@@ -416,7 +438,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   UserColours found_{};
   unsigned reported_ = 0;  // bit n: slot n reported
   bool askingColours_ = false;
-  bool attributesReplied_ = false;
+  bool attributesAsked_ = false, attributesReplied_ = false;
   bool fading_ = false;
   bool sentFade_ = false;
   UserColours lastFade_{};
