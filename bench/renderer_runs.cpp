@@ -199,6 +199,8 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
 
   // The terminal's side in libvterm, and the final screens against ours.
   const int rows = o.terminalRows, columns = o.terminalColumns;
+  // TERMINAL_BENCH_DUMP=<folder>: every stream kept as a file there, to
+  // look at or feed into another terminal by hand.
   if (const char* dump = std::getenv("TERMINAL_BENCH_DUMP")) {
     std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-ours", std::ios::binary) << f.stream;
     for (const PeerFigures& p : f.peers)

@@ -60,8 +60,10 @@ class Renderer {
   static constexpr std::size_t kPaletteSetSize = 32;
   static std::size_t FormatPaletteSet(int ansi, Rgb colour, char* out);
 
-  // Worst case of one frame: every cell with a cursor move and a full SGR.
-  static constexpr std::size_t kBufferSize = kCellCount * 64 + 256;
+  // Worst case of one frame: every cell with a cursor move and a full SGR,
+  // and all 16 palette entries.
+  static constexpr std::size_t kBufferSize = kCellCount * 64 + 16 * kPaletteSetSize + 256;
+
 
  private:
   using Shown = ShownCell;
