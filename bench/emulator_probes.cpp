@@ -180,7 +180,9 @@ EmulatorRun MeasureXtermJs(const std::string& script, const std::vector<std::str
     run.note = "node or @xterm/headless missing (npm ci in bench/)";
     return run;
   }
-  std::string command = "node " + script + " " + std::to_string(rows) + " " + std::to_string(columns) + " " +
+  // Single-threaded, so that the CPU counted is the parser's, not V8's
+  // concurrent compiler and collector threads (which made it vary twofold).
+  std::string command = "node --single-threaded " + script + " " + std::to_string(rows) + " " + std::to_string(columns) + " " +
                         std::to_string(repeats);
   for (const std::string& f : files) command += " " + f;
   const std::string out = Output(command + " 2>/dev/null");

@@ -114,7 +114,7 @@ void MeasureEmulators(bench::Report& report, int repeats) {
         }
   const std::string script = std::string(ZINTRA_BENCH_DIR) + "/xtermjs_feed.mjs";
   const bench::EmulatorRun runs[] = {
-      bench::MeasureXtermJs(script, files, console::kRows, console::kColumns, repeats),
+      bench::MeasureXtermJs(script, files, console::kRows, console::kColumns, 3 * repeats),
       bench::MeasureTmux(tmuxFiles, console::kRows, console::kColumns, repeats),
       bench::MeasureXterm(files, console::kRows, console::kColumns, repeats)};
   for (const bench::EmulatorRun& run : runs)
