@@ -270,6 +270,10 @@ void Renderer::DrawChangedRows() {
   for (int row = 0; row < kRows; ++row) {
     if (!dirty_[row]) continue;
     dirty_[row] = false;
+    // A row a scroll brought into place needs nothing (most of a band).
+    if (sentHash_[row] == wantedHash_[row] &&
+        RowsEqual(sent_.data() + row * kColumns, wanted_.data() + row * kColumns))
+      continue;
     Row sent;
     std::copy_n(sent_.begin() + row * kColumns, kColumns, sent.begin());
     DrawRowDiff(row, sent);
