@@ -231,6 +231,11 @@ bool Renderer::TakeDisplay(const Display& display) {
 
 void Renderer::ScrollMovedBands() {
   for (int band = 0; band < kMostBands; ++band) {
+    // Another band needs rows that two frames show differently, and one
+    // left over (the line a scroll brought in) is no band.
+    int differing = 0;
+    for (int row = 0; row < kRows; ++row) differing += sentHash_[row] != wantedHash_[row];
+    if (differing < 2) return;
     const VerticalShift shift = FindVerticalShift(sent_, sentHash_, wanted_, wantedHash_);
     if (!shift) return;
     Scroll(shift);

@@ -18,12 +18,21 @@ std::uint64_t BlankRowHash(std::uint32_t background) {
 // The text bytes of drawing `wanted`'s row over `from`'s row `fromRow`:
 // the cells that differ, at their UTF-8 length (moves and colours come on
 // top, about alike with and without a shift).
+// Each glyph's UTF-8 length, looked up rather than worked out: the band
+// search asks for thousands a frame.
+constexpr std::array<std::uint8_t, 256> kUtf8Lengths = [] {
+  std::array<std::uint8_t, 256> lengths{};
+  for (int glyph = 0; glyph < 256; ++glyph)
+    lengths[static_cast<std::size_t>(glyph)] = static_cast<std::uint8_t>(Cp437Utf8Length(static_cast<std::uint8_t>(glyph)));
+  return lengths;
+}();
+
 int RowCost(const ShownScreen& wanted, int row, const ShownScreen& from, int fromRow) {
   const ShownCell* want = RowOf(wanted, row);
   const ShownCell* have = RowOf(from, fromRow);
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!(want[column] == have[column])) cost += Cp437Utf8Length(want[column].glyph);
+    if (!(want[column] == have[column])) cost += kUtf8Lengths[want[column].glyph];
   return cost;
 }
 
@@ -32,7 +41,7 @@ int BlankRowCost(const ShownScreen& wanted, int row, std::uint32_t background) {
   const ShownCell blank = BlankCell(background);
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!(want[column] == blank)) cost += Cp437Utf8Length(want[column].glyph);
+    if (!(want[column] == blank)) cost += kUtf8Lengths[want[column].glyph];
   return cost;
 }
 
