@@ -437,6 +437,18 @@ TEST_F(RendererBytes, AWindowScrolledUpByALineIsScrolledNotRedrawn) {
   EXPECT_EQ(body, "[5;21r[S[r");
 }
 
+TEST_F(RendererBytes, TwoWindowsScrolledInOneFrameAreTwoBands) {
+  display.cursorShape = 0x2000;
+  FillWithLines(display);
+  std::string body = FrameAfter([](Display& d) {
+    MoveRows(d, 2, 10, 1, {' ', 0x1F});    // one window up by a line
+    MoveRows(d, 12, 21, -2, {' ', 0x1F});  // another down by two
+  });
+  EXPECT_NE(body.find("\x1b[3;11r\x1b[S"), std::string::npos) << body;
+  EXPECT_NE(body.find("\x1b[13;22r\x1b[2T"), std::string::npos) << body;
+  EXPECT_EQ(CompareScreen(emulator, display, ColourMode::TrueColour), 0);
+}
+
 TEST_F(RendererBytes, LinesThatComeInTakeTheirBackgroundFirst) {
   display.cursorShape = 0x2000;
   FillWithLines(display);
