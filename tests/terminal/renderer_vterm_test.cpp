@@ -404,6 +404,20 @@ TEST_F(RendererBytes, ShortGapsAreRewrittenLongOnesSkipped) {
   EXPECT_EQ(body, "\x1b[3Ha" "xb" "\x1b[41Gc");
 }
 
+// Down a line is CSI B, never a line feed: xterm does its event handling
+// at every line feed.
+TEST_F(RendererBytes, DownALineIsCsiBNotALineFeed) {
+  display.cursorShape = 0x2000;
+  display.At(0, 0).character = 'z';
+  std::string body = FrameAfter([](Display& d) {
+    d.At(5, 10).character = 'a';
+    d.At(6, 11).character = 'b';
+    d.At(9, 12).character = 'c';
+  });
+  EXPECT_EQ(body, "\x1b[6;11Ha\x1b[Bb\x1b[3Bc");
+  EXPECT_EQ(body.find('\n'), std::string::npos);
+}
+
 TEST_F(RendererBytes, ABlankRowIsErasedNotWritten) {
   display.cursorShape = 0x2000;
   for (Cell& cell : display.cells) cell = {'#', 0x1F};
