@@ -221,7 +221,9 @@ bool Renderer::TakeDisplay(const Display& display) {
       ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
       wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
     }
-    if (!RowsEqual(wanted_.data() + row * kColumns, sent_.data() + row * kColumns)) dirty_[row] = changed = true;
+    // Rows whose hashes differ differ; equal hashes are checked cell by cell.
+    if (wantedHash_[row] != sentHash_[row] || !RowsEqual(wanted_.data() + row * kColumns, sent_.data() + row * kColumns))
+      dirty_[row] = changed = true;
   }
   lastMemoryHash_ = memoryHash;
   haveMemoryHash_ = true;
