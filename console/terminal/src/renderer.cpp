@@ -63,7 +63,11 @@ void Keep(Motion& best, bool& valid, const Motion& candidate) {
   }
 }
 
-bool RowsEqual(const ShownCell* a, const ShownCell* b) { return std::equal(a, a + kColumns, b); }
+bool RowsEqual(const ShownCell* a, const ShownCell* b) {
+  for (int column = 0; column < kColumns; ++column)
+    if (!SameCell(a[column], b[column])) return false;
+  return true;
+}
 
 // A row of display memory (160 bytes) hashed eight bytes at a time, each
 // word mixed with its place on its own.
@@ -296,7 +300,7 @@ void Renderer::DrawRowDiff(int row, Row& sent) {
   // its later cells are shorter still: not looked at again.
   int runLookedAtUntil = -1;
   for (int column = 0; column < kColumns; ++column) {
-    if (wanted[column] == sent[column]) continue;
+    if (SameCell(wanted[column], sent[column])) continue;
     const Shown& cell = wanted[column];
     const bool blank = cell.glyph == kBlank;
     const bool repeats = repeat_ == Repeat::Any || (repeat_ == Repeat::Ascii && cell.glyph < 0x80);

@@ -32,7 +32,7 @@ int RowCost(const ShownScreen& wanted, int row, const ShownScreen& from, int fro
   const ShownCell* have = RowOf(from, fromRow);
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!(want[column] == have[column])) cost += kUtf8Lengths[want[column].glyph];
+    if (!SameCell(want[column], have[column])) cost += kUtf8Lengths[want[column].glyph];
   return cost;
 }
 

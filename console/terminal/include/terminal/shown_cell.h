@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "console/cell.h"
 #include "terminal/colour.h"
@@ -23,6 +25,20 @@ struct ShownCell {
 };
 
 using ShownScreen = std::array<ShownCell, kCellCount>;
+
+// The same as ==, in two loads a cell (the colours as one 8-byte word,
+// glyph and blink as one 2-byte word; the padding after them left out):
+// for the loops that compare whole screens.
+inline bool SameCell(const ShownCell& a, const ShownCell& b) {
+  static_assert(offsetof(ShownCell, background) == 4 && offsetof(ShownCell, blink) == 9);
+  std::uint64_t coloursA, coloursB;
+  std::uint16_t restA, restB;
+  std::memcpy(&coloursA, &a.foreground, 8);
+  std::memcpy(&coloursB, &b.foreground, 8);
+  std::memcpy(&restA, &a.glyph, 2);
+  std::memcpy(&restB, &b.glyph, 2);
+  return coloursA == coloursB && restA == restB;
+}
 
 inline constexpr std::uint8_t kBlankGlyph = 0x20;
 
