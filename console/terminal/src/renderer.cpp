@@ -392,6 +392,19 @@ bool Renderer::Rewritable(int row, int from, int to, const Shown* sent) const {
 
 void Renderer::MoveTo(int row, int column, const Shown* sent) {
   if (row == pen_.row && column == pen_.column) return;
+  // A step or two ahead over cells that show what they should: writing
+  // them again (at most 2 bytes) is shorter than any sequence (3 or more),
+  // so no other way need be built.
+  if (row == pen_.row && column > pen_.column && column - pen_.column <= 2 &&
+      Rewritable(row, pen_.column, column, sent)) {
+    int length = 0;
+    for (int c = pen_.column; c < column; ++c) length += Cp437Utf8Length(wanted_[row * kColumns + c].glyph);
+    if (length < 3) {
+      for (int c = pen_.column; c < column; ++c) AppendGlyph(wanted_[row * kColumns + c].glyph);
+      pen_.column = column;
+      return;
+    }
+  }
   Motion best;
   if (row == 0 && column == 0) {
     best.Add("\x1b[H");
