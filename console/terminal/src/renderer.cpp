@@ -285,16 +285,13 @@ void Renderer::DrawChangedRows() {
     if (sentHash_[row] == wantedHash_[row] &&
         RowsEqual(sent_.data() + row * kColumns, wanted_.data() + row * kColumns))
       continue;
-    Row sent;
-    std::copy_n(sent_.begin() + row * kColumns, kColumns, sent.begin());
-    DrawRowDiff(row, sent);
-    std::copy(sent.begin(), sent.end(), sent_.begin() + row * kColumns);
+    DrawRowDiff(row, sent_.data() + row * kColumns);
     sentHash_[row] = wantedHash_[row];
   }
   anyDirty_ = false;
 }
 
-void Renderer::DrawRowDiff(int row, Row& sent) {
+void Renderer::DrawRowDiff(int row, Shown* sent) {
   const Shown* wanted = wanted_.data() + row * kColumns;
   // Past a run that was looked at and found too short to erase or repeat,
   // its later cells are shorter still: not looked at again.
@@ -324,7 +321,7 @@ void Renderer::DrawRowDiff(int row, Row& sent) {
       // shorter than writing the spaces (and the move past them after).
       const int moveAfter = lastChanged == kColumns - 1 ? 0 : 4;
       if (SequenceCost(length) + moveAfter < length) {
-        MoveTo(row, column, sent.data());
+        MoveTo(row, column, sent);
         SetPen(cell);
         AppendSequence(length, 'X');
         for (int i = column; i <= lastChanged; ++i) sent[i] = wanted[i];
@@ -343,7 +340,7 @@ void Renderer::DrawRowDiff(int row, Row& sent) {
     const int glyphLength = Cp437Utf8Length(cell.glyph);
     const bool repeat =
         repeats && repeated > 1 && glyphLength + SequenceCost(repeated - 1) < repeated * glyphLength;
-    MoveTo(row, column, sent.data());
+    MoveTo(row, column, sent);
     SetPen(cell);
     AppendGlyph(cell.glyph);
     int end = column + 1;

@@ -69,7 +69,6 @@ class Renderer {
   using Shown = ShownCell;
   // Cells name palette entries 0-15 in the palette mode.
   ColourMode CellMode() const { return paletteMode_ ? ColourMode::Ansi16 : mode_; }
-  using Row = std::array<Shown, kColumns>;
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
 
   // What the terminal is known to show at the cursor: position and pen.
@@ -84,7 +83,7 @@ class Renderer {
   void ScrollMovedBands();
   void Scroll(const VerticalShift& shift);
   void DrawChangedRows();
-  void DrawRowDiff(int row, Row& sent);
+  void DrawRowDiff(int row, Shown* sent);  // `sent`: that row of sent_, kept up to date
   void PlaceCursor(const Display& display);
 
   // Cursor motion.
