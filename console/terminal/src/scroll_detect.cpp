@@ -1,6 +1,7 @@
 #include "terminal/scroll_detect.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -56,16 +57,19 @@ constexpr int kCandidates = 3;  // distances looked at closely, by votes
 }  // namespace
 
 std::uint64_t HashRow(const ShownCell* row) {
-  // Each cell mixed with its column on its own and the results added: no
-  // chain from cell to cell, so the compiler can spread the work.
+  // Each cell (its colours as one word, glyph and blink as another) mixed
+  // with its column on its own and the results added: no chain from cell
+  // to cell, one multiplication a cell.
   std::uint64_t hash = 0;
   for (int column = 0; column < kColumns; ++column) {
-    const ShownCell& cell = row[column];
-    std::uint64_t value = (std::uint64_t{cell.foreground} << 32 | cell.background) ^
-                          (std::uint64_t{cell.glyph} << 8 | (cell.blink ? 1u : 0u) | std::uint64_t(column) << 16) *
-                              0x9E3779B97F4A7C15ull;
-    value ^= value >> 29;
-    hash += value * 0xBF58476D1CE4E5B9ull;
+    std::uint64_t colours;
+    std::uint16_t rest;
+    std::memcpy(&colours, &row[column].foreground, 8);
+    std::memcpy(&rest, &row[column].glyph, 2);
+    std::uint64_t value = (colours ^ (std::uint64_t{rest} << 48 | std::uint64_t{rest} << 24)) +
+                          static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ull;
+    value *= 0xBF58476D1CE4E5B9ull;
+    hash += value ^ (value >> 31);
   }
   return hash;
 }
