@@ -1,7 +1,7 @@
 // A headless backend for tests, tools and the benchmark: keys from a
 // script, a virtual clock (sleeps and retrace waits cost no real time),
-// every frame counted, standard output captured. Allocation-free after
-// construction, as long as nothing is added to the script while it runs.
+// every frame counted, standard output captured. While a program runs it
+// allocates only to capture redirected output or to grow the script.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,8 @@ struct ScriptedOptions {
     Ahead,
     // One key each time the program waits for a key, as a person types at
     // a prompt after seeing what the last key did. The first key after a
-    // pause is pressed when the pause ends, wherever the program is.
+    // pause is pressed when the pause ends, wherever the program is; other
+    // keys never reach a program that only tests for keys.
     AtEachKeyWait,
   } typing = Typing::Ahead;
   // False: a break comes in the same delivery as the keys before it, as a
@@ -108,7 +109,8 @@ struct ScriptedRun {
 // Runs `program` on a fresh Pc with the scripted keys.
 ScriptedRun RunScripted(const std::function<void(Pc&)>& program, std::string_view keys,
                         ScriptedOptions options = {});
-// The same on a backend the caller has scripted (pauses, breaks, a frame watcher).
+// The same on a backend the caller has scripted (pauses, breaks, a frame
+// watcher) and not run a program on yet.
 ScriptedRun RunScripted(const std::function<void(Pc&)>& program, ScriptedBackend& backend);
 
 }  // namespace console
