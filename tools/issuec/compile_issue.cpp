@@ -13,6 +13,7 @@
 #include "tools/issuec/picture_rules.h"
 #include "tools/issuec/source_error.h"
 #include "tools/issuec/text_loader.h"
+#include "tools/issuec/text_rules.h"
 
 namespace issuec {
 namespace {
@@ -177,6 +178,18 @@ class Compiler {
                                 std::to_string(row.textLength) + " cells)");
           return std::nullopt;
         }
+      bool rulesFit = true;
+      for (int r = 0; r < row.lines; ++r) {
+        std::string characters(kColumns, ' ');
+        for (int c = 0; c < kColumns; ++c) characters[c] = static_cast<char>(p->At(r, c).character);
+        if (std::optional<int> end = MisplacedRuleEnd(characters)) {
+          diagnostics().Add(Path(name), p->LineOf(r, *end - 1),
+                            "row " + std::to_string(r) + ", column " + std::to_string(*end - 1) + ": " +
+                                where + SectionRuleFault(*end));
+          rulesFit = false;
+        }
+      }
+      if (!rulesFit) return std::nullopt;
       for (int i = 0; i < row.textLength; ++i) {
         bytes.push_back(p->cells[i].character);
         bytes.push_back(p->cells[i].attribute);
@@ -207,6 +220,9 @@ class Compiler {
                                                      : "the last line may hold at most " +
                                                            std::to_string(limit) + " characters"),
                           limit + 1);
+        fits = false;
+      } else if (std::optional<int> end = MisplacedRuleEnd(lines[n])) {
+        diagnostics().Add(Path(name), n + 1, where + SectionRuleFault(*end), *end);
         fits = false;
       }
       lines[n].resize(kColumns, ' ');
