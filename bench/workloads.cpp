@@ -11,7 +11,7 @@
 #include "bench/allocation_counter.h"
 #include "bench/frame_recorder.h"
 #include "console/pc.h"
-#include "reader/issue_layout.h"
+#include "issue_format/issue_layout.h"
 #include "reader/run_reader.h"
 
 namespace bench {
@@ -28,8 +28,8 @@ void Press(console::ScriptedBackend& script, std::string_view key, int times = 1
   for (int i = 0; i < times; ++i) script.AddKeys(key);
 }
 
-// A real run ends the process where the program ends (allocating nothing);
-// here the harness unwinds instead, and that exception is its own cost.
+// The end unwinds as in a real run; counting stops before the C++ runtime
+// allocates that exception, which is the end's cost, not the program's.
 [[noreturn]] void StopCountingAndUnwind(console::Pc&, const console::ProgramEnd& end) {
   SetAllocationCounting(false);
   throw end;

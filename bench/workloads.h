@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/cell.h"
-#include "console/scripted_backend.h"
+#include "headless/scripted_backend.h"
 
 namespace bench {
 

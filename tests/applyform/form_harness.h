@@ -11,7 +11,7 @@
 
 #include "console/cell.h"
 #include "console/pc.h"
-#include "console/scripted_backend.h"
+#include "headless/scripted_backend.h"
 
 namespace applyform_test {
 

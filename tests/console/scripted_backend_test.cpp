@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/pc.h"
-#include "console/scripted_backend.h"
+#include "headless/scripted_backend.h"
 
 namespace console_test {
 namespace {

@@ -5,8 +5,7 @@
 #include <iterator>
 #include <optional>
 
-#include "reader/issue_layout.h"
-#include "reader/issue_tables.h"
+#include "issue_format/issue_layout.h"
 #include "tools/issuec/ansi_art.h"
 #include "tools/issuec/manifest.h"
 #include "tools/issuec/manifest_rules.h"
@@ -47,7 +46,7 @@ class Compiler {
       Strings(*manifest, image);
       Texts(*manifest, image);
     }
-    Tables(image);
+    BarLabels(image);
     CheckPrintable(image);
     return std::move(result_);
   }
@@ -237,20 +236,17 @@ class Compiler {
     std::size_t offset = 0;
     for (int entry : layout::kTextStorageOrder) {
       const layout::EntryRow& row = layout::kEntryTable[entry - 1];
-      textOffsets_[entry - 1] = static_cast<std::uint32_t>(offset);
+      image.textOffsets[entry - 1] = static_cast<std::uint32_t>(offset);
       if (auto bytes = Text(manifest.entries[entry - 1].file.text, row, entry))
         std::copy(bytes->begin(), bytes->end(), image.entryTexts.begin() + offset);
       offset += layout::TextBytes(row);
     }
   }
 
-  void Tables(reader::IssueImage& image) {
-    std::size_t barLabelOffset = 0;
-    for (const layout::MenuRow& row : layout::kMenuTable) {
-      std::copy(row.barLabel.begin(), row.barLabel.end(), image.barLabels.begin() + barLabelOffset);
-      barLabelOffset += row.barLabel.size();
-    }
-    layout::FillTables(image, textOffsets_);
+  void BarLabels(reader::IssueImage& image) {
+    for (const layout::MenuRow& row : layout::kMenuTable)
+      std::copy(row.barLabel.begin(), row.barLabel.end(),
+                image.barLabels.begin() + layout::BarLabelOffset(row.id));
   }
 
   // The last word on two rules that hold for every byte the reader shows.
@@ -270,9 +266,9 @@ class Compiler {
     cells(image.reviewsBoxPicture, "a box");
     cells(image.viewerHeader, "the viewer's header");
     cells(image.viewerFooter, "the viewer's footer");
-    for (const reader::MenuEntry& e : image.entryTable) {
-      std::span<const std::uint8_t> text(&image.entryTexts[e.textOffset],
-                                         e.textLength * layout::BytesPerCell(e.kind));
+    for (int n = 1; n <= reader::kEntryCount; ++n) {
+      const layout::EntryRow& e = layout::Entry(n);
+      std::span<const std::uint8_t> text(image.TextLine(n, 0), layout::TextBytes(e));
       for (std::size_t i = 0; i < text.size(); ++i) {
         bool attribute = e.kind == TextKind::CellText && i % 2 == 1;
         if (attribute ? (text[i] & 0x80) != 0 : text[i] < 0x20) {
@@ -285,7 +281,6 @@ class Compiler {
 
   std::string directory_;
   CompiledIssue result_;
-  std::array<std::uint32_t, reader::kEntryCount> textOffsets_{};
 };
 
 }  // namespace
