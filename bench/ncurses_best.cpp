@@ -1,7 +1,5 @@
 #include "bench/ncurses_best.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,32 +18,8 @@ std::uint32_t DirectColour(std::uint32_t rgb) { return rgb >= 1 && rgb <= 7 ? 8 
 
 }  // namespace
 
-NcursesBest::NcursesBest(ColourMode mode, int rows, int columns) : mode_(mode) {
-  if (!pipe_.ok()) return;
-  FILE* out = fdopen(dup(pipe_.writeFd()), "w");
-  FILE* in = std::fopen("/dev/null", "r");
-  out_ = out;
-  in_ = in;
-  use_env(TRUE);  // a pipe has no window size
-  setenv("LINES", std::to_string(rows).c_str(), 1);
-  setenv("COLUMNS", std::to_string(columns).c_str(), 1);
-  screen_ = newterm(mode == ColourMode::TrueColour ? "xterm-direct" : "xterm-256color", out, in);
-  if (screen_ == nullptr) return;
-  set_term(screen_);
-  start_color();
-  std::fflush(out);
-  Drain(nullptr);  // the set-up is no frame
-}
-
-NcursesBest::~NcursesBest() {
-  if (screen_ != nullptr) {
-    set_term(screen_);
-    endwin();
-    delscreen(screen_);
-  }
-  if (out_ != nullptr) std::fclose(static_cast<FILE*>(out_));
-  if (in_ != nullptr) std::fclose(static_cast<FILE*>(in_));
-}
+NcursesBest::NcursesBest(ColourMode mode, int rows, int columns)
+    : mode_(mode), screen_(mode == ColourMode::TrueColour ? "xterm-direct" : "xterm-256color", rows, columns) {}
 
 int NcursesBest::PairFor(std::uint32_t foreground, std::uint32_t background) {
   std::uint32_t f = LibraryColour(mode_, foreground), b = LibraryColour(mode_, background);
@@ -62,7 +36,7 @@ int NcursesBest::PairFor(std::uint32_t foreground, std::uint32_t background) {
 }
 
 void NcursesBest::Prepare(const PeerFrame& frame) {
-  set_term(screen_);
+  screen_.MakeCurrent();
   puts_.clear();
   for (const PeerCell& c : frame.changed)
     puts_.push_back({c.row, c.column, PairFor(c.foreground, c.background), static_cast<wchar_t>(c.glyph), c.blink});
@@ -86,9 +60,9 @@ void NcursesBest::Frame() {
   }
   if (visible) move(cursorRow_, cursorColumn_);
   refresh();
-  std::fflush(static_cast<FILE*>(out_));
+  screen_.Flush();
 }
 
-std::uint64_t NcursesBest::Drain(std::string* capture) { return pipe_.Drain(capture); }
+std::uint64_t NcursesBest::Drain(std::string* capture) { return screen_.Drain(capture); }
 
 }  // namespace bench

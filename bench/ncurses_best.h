@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "bench/peer.h"
-#include "bench/pipe_capture.h"
-
-struct screen;
+#include "bench/ncurses_screen.h"
 
 namespace bench {
 
 class NcursesBest final : public Peer {
  public:
   NcursesBest(ColourMode mode, int rows, int columns);
-  ~NcursesBest() override;
+  ~NcursesBest() override = default;
 
-  bool ok() const override { return screen_ != nullptr; }
+  bool ok() const override { return screen_.ok(); }
   void Prepare(const PeerFrame& frame) override;
   void Frame() override;
   std::uint64_t Drain(std::string* capture) override;
@@ -33,10 +31,7 @@ class NcursesBest final : public Peer {
   int PairFor(std::uint32_t foreground, std::uint32_t background);
 
   ColourMode mode_;
-  PipeCapture pipe_;
-  screen* screen_ = nullptr;
-  void* out_ = nullptr;  // FILE*
-  void* in_ = nullptr;   // FILE*
+  NcursesScreen screen_;
   std::map<std::uint64_t, int> pairs_;
   int nextPair_ = 1;
   std::vector<Put> puts_;

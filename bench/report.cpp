@@ -118,7 +118,8 @@ void PrintTable(std::FILE* out, const Report& r) {
                "| frames | terminal | ours B | ncurses-best B | termbox B | tickit B | ours ns | ncurses-best ns | "
                "termbox ns | tickit ns | worst frame ÷ afresh (bytes) | ours ns ÷ afresh ns |\n"
                "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
-  for (const ModeFigures& m : r.scaling) {
+  // One row a made-up sequence: the scaling cases, then the fades.
+  auto scalingRow = [&](const ModeFigures& m) {
     auto perFrame = [&](const PeerFigures* p) {
       return p != nullptr && p->measured ? Format("%.0f", PerFrame(static_cast<double>(p->bytes), m.frames)) : "–";
     };
@@ -129,19 +130,9 @@ void PrintTable(std::FILE* out, const Report& r) {
                  static_cast<long long>(m.cpuNsPerFrame), Cpu(m.Peer("ncurses-best")).c_str(),
                  Cpu(m.Peer("termbox")).c_str(), Cpu(m.Peer("tickit")).c_str(), m.maxFrameOverFullRedraw,
                  Ratio(m.cpuNsPerFrame, m.fullRedrawCpuNs));
-  }
-  for (const ModeFigures& m : r.fades) {
-    auto perFrame = [&](const PeerFigures* p) {
-      return p != nullptr && p->measured ? Format("%.0f", PerFrame(static_cast<double>(p->bytes), m.frames)) : "–";
-    };
-    std::fprintf(out, "| %s (%s) | %dx%d | %.0f | %s | %s | %s | %lld | %s | %s | %s | %.2f | %.2f |\n",
-                 m.workload.c_str(), ModeName(m.mode), m.terminalColumns, m.terminalRows,
-                 PerFrame(static_cast<double>(m.bytes), m.frames), perFrame(m.Peer("ncurses-best")).c_str(),
-                 perFrame(m.Peer("termbox")).c_str(), perFrame(m.Peer("tickit")).c_str(),
-                 static_cast<long long>(m.cpuNsPerFrame), Cpu(m.Peer("ncurses-best")).c_str(),
-                 Cpu(m.Peer("termbox")).c_str(), Cpu(m.Peer("tickit")).c_str(), m.maxFrameOverFullRedraw,
-                 Ratio(m.cpuNsPerFrame, m.fullRedrawCpuNs));
-  }
+  };
+  for (const ModeFigures& m : r.scaling) scalingRow(m);
+  for (const ModeFigures& m : r.fades) scalingRow(m);
   if (r.paletteFadeFrameBytes >= 0)
     std::fprintf(out,
                  "\nA fade frame in the palette mode (OSC 4 sets of the entries that changed, no cell): at most %lld "

@@ -192,20 +192,9 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void AwaitColourReplies() {
     coloursAsked_ = false;
     constexpr unsigned kAll = (1u << kUserColourCount) - 1;
-    const TimePoint deadline = Now() + kColourReplyWait;
     askingColours_ = true;
     // Stops short of a full early-key store: the rest waits in the terminal.
-    while (reported_ != kAll && !attributesReplied_ && earlyCount_ + 16 < early_.size()) {
-      const TimePoint now = Now();
-      if (now >= deadline) break;
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-      pollfd fd{ttyFd_, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(wait)) <= 0) continue;  // timeout, or a signal
-      std::uint8_t bytes[256];
-      const ssize_t got = read(ttyFd_, bytes, sizeof bytes);
-      if (got <= 0) break;  // the hang-up is noticed later, as usual
-      decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
-    }
+    ReadRepliesWhile([&] { return reported_ != kAll && !attributesReplied_ && earlyCount_ + 16 < early_.size(); });
     askingColours_ = false;
     if (reported_ != kAll) return;
     if (FormatColourSets(found_, restore_.data(), restore_.size()) == 0) return;
@@ -220,8 +209,16 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void AwaitDeviceAttributes() {
     if (!attributesAsked_) return;
     inputSink_ = nullptr;  // the program is done with keys
+    ReadRepliesWhile([&] { return !attributesReplied_; });
+    attributesAsked_ = false;
+  }
+
+  // Reads and decodes the terminal's input while `more()` and for at most
+  // kColourReplyWait; a hang-up ends it (and is noticed later, as usual).
+  template <typename More>
+  void ReadRepliesWhile(More more) {
     const TimePoint deadline = Now() + kColourReplyWait;
-    while (!attributesReplied_) {
+    while (more()) {
       const TimePoint now = Now();
       if (now >= deadline) break;
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
@@ -232,7 +229,6 @@ class TerminalBackend final : public Backend, private KeyEvents {
       if (got <= 0) break;
       decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
     }
-    attributesAsked_ = false;
   }
 
   // A frame: while the program has shown nothing, the fade darkens the
