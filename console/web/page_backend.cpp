@@ -8,7 +8,7 @@
 
 // The page's side (web/zintra.js) is reached through Module.zintraPage.
 EM_JS(void, zintra_page_present, (const void* pixels, int dacSum), {
-  Module.zintraPage.present(pixels, dacSum);
+  Module.zintraPage.present(Module.HEAPU8, pixels, dacSum);
 });
 EM_JS(void, zintra_page_finished, (int broken, int exitCode), {
   Module.zintraPage.finished(broken, exitCode);
@@ -21,6 +21,8 @@ EM_JS(void, zintra_page_wake, (), {
 // Hands control to the browser until a key arrives or `milliseconds`
 // pass (never, when negative).
 EM_ASYNC_JS(void, zintra_page_wait, (double milliseconds), {
+  // A page that has moved on to a new run leaves this one waiting for good.
+  if (Module.zintraPage.stopped) await new Promise(() => {});
   await new Promise((resolve) => {
     let timer = 0;
     Module.zintraWake = () => { clearTimeout(timer); resolve(); };
