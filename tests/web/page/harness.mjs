@@ -79,14 +79,24 @@ export async function canvasPixels(page) {
 const kFrameBytes = 720 * 400 * 4;
 
 // The native rasterizer's frames of a program after `keys` (C escapes,
-// \x03 Ctrl-Break): one for each blink phase.
-export function nativeFrames(program, keys, { end = false } = {}) {
-  const out = path.join(os.tmpdir(), `zintra-frame-${process.pid}-${Date.now()}.rgba`);
-  execFileSync(path.join(nativeBin, 'web_frame_dump'), [...(end ? ['--end'] : []), program, keys, out]);
-  const bytes = fs.readFileSync(out);
-  fs.rmSync(out);
-  return [0, 1, 2, 3].map((i) => bytes.subarray(i * kFrameBytes, (i + 1) * kFrameBytes));
+// \x03 Ctrl-Break once the keys before it are read): one for each blink
+// phase; and the WEXLNET.APP the run left, if any.
+export function nativeRun(program, keys, { end = false } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zintra-frame-'));
+  try {
+    execFileSync(path.join(nativeBin, 'web_frame_dump'), [...(end ? ['--end'] : []), program, keys, 'frames.rgba'], { cwd: dir });
+    const bytes = fs.readFileSync(path.join(dir, 'frames.rgba'));
+    const file = path.join(dir, 'WEXLNET.APP');
+    return {
+      frames: [0, 1, 2, 3].map((i) => bytes.subarray(i * kFrameBytes, (i + 1) * kFrameBytes)),
+      file: fs.existsSync(file) ? fs.readFileSync(file) : null,
+    };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
+
+export const nativeFrames = (program, keys, options) => nativeRun(program, keys, options).frames;
 
 function differingPixels(a, b) {
   let count = 0;
