@@ -14,13 +14,16 @@ host=build-web/host
 wasm=build-web/wasm
 site=build-web/site
 
-cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DZINTRA_TESTS=OFF -DZINTRA_BENCH=OFF >/dev/null
+flags=()
+[ -n "${CI:-}" ] && flags+=(-DZINTRA_WERROR=ON)
+
+cmake -S . -B "$host" "${flags[@]}" -DCMAKE_BUILD_TYPE=Release -DZINTRA_TESTS=OFF -DZINTRA_BENCH=OFF >/dev/null
 cmake --build "$host" -j"$jobs" --target issuec vgafont
 
 # Debian's emscripten finds its JavaScript helpers (acorn, ...) only there.
 export NODE_PATH=/usr/share/nodejs
 # Release: RelWithDebInfo would ship the debug information, thirty times the code.
-emcmake cmake -S . -B "$wasm" -DCMAKE_BUILD_TYPE=Release -DZINTRA_TESTS=OFF -DZINTRA_BENCH=OFF \
+emcmake cmake -S . -B "$wasm" "${flags[@]}" -DCMAKE_BUILD_TYPE=Release -DZINTRA_TESTS=OFF -DZINTRA_BENCH=OFF \
   -DZINTRA_HOST_ISSUEC="$PWD/$host/bin/issuec" -DZINTRA_HOST_VGAFONT="$PWD/$host/bin/vgafont" >/dev/null
 cmake --build "$wasm" -j"$jobs" --target reader_page applyform_page
 

@@ -13,7 +13,13 @@ packages=(
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
   util-linux                  # setpriv, setsid
+  emscripten                  # the browser edition (WebAssembly)
+  libgd-dev                   # reads PNGs: the web font generator and its tests
+  chromium                    # the page tests, headless
 )
+# The page tests run on node and npm. A node from elsewhere (say, NodeSource)
+# brings its own npm, which Debian's npm package would conflict with.
+command -v node >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
