@@ -40,13 +40,13 @@
       this.ended = false;
       this.image = null;
     }
-    present(heap, pointer, dacSum) {
+    present(heap, pointer, dacSum, x, y, width, height) {
       if (this.stopped) return;
       if (!this.image || this.image.data.buffer !== heap.buffer || this.pointer !== pointer) {
         this.image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, kWidth * kHeight * 4), kWidth, kHeight);
         this.pointer = pointer;
       }
-      context.putImageData(this.image, 0, 0);
+      context.putImageData(this.image, 0, 0, x, y, width, height);
       if (probe.frames.length < 100000) probe.frames.push({ t: performance.now(), dacSum });
     }
     finished(broken, exitCode) {

@@ -124,8 +124,8 @@ lines.push(`| keydown to the changed frame, menu bar (median / worst of 40) | ${
 lines.push(`| keydown to the changed frame, viewer PgDn/PgUp (median / worst of ${viewerKeys.latencies.length}) | ${ms(median(viewerKeys.latencies))} / ${ms(max(viewerKeys.latencies))} | ≤ 14.3 ms |`);
 lines.push(`| keydown to the changed frame, form typing (median / worst of 30) | ${ms(median(formKeys.latencies))} / ${ms(max(formKeys.latencies))} | ≤ 14.3 ms |`);
 lines.push(`| that frame to the browser's next paint (median, menu bar) | ${ms(median(menuKeys.presentToPaint))} | |`);
-lines.push(`| reader waiting for a key (title, no cursor, nothing blinks): frames / main-thread work per second | ${readerIdle.frames} in ${readerIdle.seconds} s / ${ms(readerIdle.task)} | blink redraws only |`);
-lines.push(`| form waiting for an answer (cursor blinks every 8 frames): frames / main-thread work per second | ${formIdle.frames} in ${formIdle.seconds} s (${(formIdle.frames / formIdle.seconds).toFixed(1)}/s; 70/8 = 8.75/s) / ${ms(formIdle.task)} | blink redraws only |`);
+lines.push(`| reader waiting for a key (title, no cursor, nothing blinks): frames / main-thread work per second (of it script) | ${readerIdle.frames} in ${readerIdle.seconds} s / ${ms(readerIdle.task)} (${ms(readerIdle.script)}) | blink redraws only |`);
+lines.push(`| form waiting for an answer (cursor blinks every 8 frames): frames / main-thread work per second (of it script) | ${formIdle.frames} in ${formIdle.seconds} s (${(formIdle.frames / formIdle.seconds).toFixed(1)}/s; 70/8 = 8.75/s) / ${ms(formIdle.task)} (${ms(formIdle.script)}) | blink redraws only |`);
 lines.push(`| opening fade: palette steps shown / duration (5 runs) | ${fadeRuns.map((r) => r.steps).join(', ')} / ${fadeRuns.map((r) => r.duration.toFixed(0)).join(', ')} ms | 64 in 914 ms ± 3% |`);
 lines.push('', 'Files of the reader page (gzip -9): ' + reader.map((f) => `${f.name} ${kb(f.gzip)}`).join(', ') + '.');
 lines.push('The form, loaded on its own: ' + kb(total(form)) + ' (' + form.map((f) => `${f.name} ${kb(f.gzip)}`).join(', ') + ').');

@@ -7,8 +7,9 @@
 #include "web/key_map.h"
 
 // The page's side (web/zintra.js) is reached through Module.zintraPage.
-EM_JS(void, zintra_page_present, (const void* pixels, int dacSum), {
-  Module.zintraPage.present(Module.HEAPU8, pixels, dacSum);
+// The pixels changed are those of the rectangle x, y, width, height.
+EM_JS(void, zintra_page_present, (const void* pixels, int dacSum, int x, int y, int width, int height), {
+  Module.zintraPage.present(Module.HEAPU8, pixels, dacSum, x, y, width, height);
 });
 EM_JS(void, zintra_page_finished, (int broken, int exitCode), {
   Module.zintraPage.finished(broken, exitCode);
@@ -67,11 +68,6 @@ int DacSum(const Display& display) {
   return sum;
 }
 
-bool SameScreen(const Display& a, const Display& b) {
-  return a.cells == b.cells && a.cursorRow == b.cursorRow && a.cursorColumn == b.cursorColumn &&
-         a.cursorShape == b.cursorShape && a.dac == b.dac && a.blinkEnabled == b.blinkEnabled;
-}
-
 double MillisecondsUntil(TimePoint now, TimePoint deadline) {
   return std::chrono::duration<double, std::milli>(deadline - now).count();
 }
@@ -94,21 +90,25 @@ TimePoint PageBackend::NextBlinkChange(TimePoint now) const {
   return blinkStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(at));
 }
 
+// Draws and sends only the cells that look different from the frame the
+// page has; a frame like the last costs nothing.
 void PageBackend::Show(BlinkPhase phase) {
-  Rasterize(shown_, phase, framebuffer);
-  shownPhase_ = phase;
+  const CellRect changed = anyShown_ ? ChangedCells(drawn_, drawnPhase_, shown_, phase) : kWholeScreen;
+  if (changed.Empty()) return;
+  Rasterize(shown_, phase, framebuffer, changed);
+  drawn_ = shown_;
+  drawnPhase_ = phase;
   anyShown_ = true;
-  zintra_page_present(framebuffer.data(), DacSum(shown_));
+  zintra_page_present(framebuffer.data(), DacSum(shown_), changed.left * kGlyphWidth, changed.top * kGlyphHeight,
+                      (changed.right - changed.left + 1) * kGlyphWidth,
+                      (changed.bottom - changed.top + 1) * kGlyphHeight);
 }
 
 void PageBackend::Present(const Display& display) {
   if (finished_) return;
-  const BlinkPhase phase = PhaseAt(Now());
-  // A frame like the last costs nothing: no pixels drawn, none sent.
-  if (anyShown_ && phase == shownPhase_ && SameScreen(display, shown_)) return;
   shown_ = display;
   blinkPeriod_ = BlinkPeriodFrames(display);
-  Show(phase);
+  Show(PhaseAt(Now()));
 }
 
 bool PageBackend::Deliver(InputSink& sink) {
@@ -132,8 +132,7 @@ void PageBackend::WaitInput(InputSink& sink, TimePoint deadline) {
     if (blinkPeriod_ > 0) wake = std::min(wake, NextBlinkChange(now));
     zintra_page_wait(wake == TimePoint::max() ? -1.0 : MillisecondsUntil(now, wake));
     if (blinkPeriod_ > 0) {
-      const BlinkPhase phase = PhaseAt(Now());
-      if (!(phase == shownPhase_)) Show(phase);  // the blink's own redraw
+      Show(PhaseAt(Now()));  // the blink's own redraw, if the phase moved on
     }
   }
 }

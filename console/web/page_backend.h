@@ -29,8 +29,9 @@ class PageBackend : public Backend {
   TimePoint NextBlinkChange(TimePoint now) const;
 
   TimePoint blinkStart_;
-  Display shown_{};
-  BlinkPhase shownPhase_{};
+  Display shown_{};         // what the program shows now
+  Display drawn_{};         // what the framebuffer holds, drawn in drawnPhase_
+  BlinkPhase drawnPhase_{};
   bool anyShown_ = false;
   bool finished_ = false;
   int blinkPeriod_ = 0;  // frames; 0 while nothing on the screen blinks

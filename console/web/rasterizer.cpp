@@ -36,10 +36,51 @@ CursorLines CursorLinesOf(std::uint16_t shape) {
   return CursorLines{std::min(start, kGlyphHeight - 1), std::min(end, kGlyphHeight - 1)};
 }
 
-void Rasterize(const Display& display, BlinkPhase phase, Framebuffer& out) {
-  const std::array<std::uint32_t, 16> colours = TextColours(display.dac);
+namespace {
+
+bool CursorDrawn(const Display& display, BlinkPhase phase) {
+  return !CursorHidden(display.cursorShape) && phase.cursorShown;
+}
+
+void Include(CellRect& rect, int row, int column) {
+  if (rect.Empty()) {
+    rect = CellRect{row, column, row, column};
+    return;
+  }
+  rect.top = std::min(rect.top, row);
+  rect.bottom = std::max(rect.bottom, row);
+  rect.left = std::min(rect.left, column);
+  rect.right = std::max(rect.right, column);
+}
+
+}  // namespace
+
+CellRect ChangedCells(const Display& before, BlinkPhase beforePhase, const Display& after, BlinkPhase afterPhase) {
+  // A palette change or a blink mode switch recolours everything.
+  if (before.dac != after.dac || before.blinkEnabled != after.blinkEnabled) return kWholeScreen;
+  const bool textBlinked = after.blinkEnabled && beforePhase.textShown != afterPhase.textShown;
+  CellRect changed;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
+      const Cell& cell = after.At(row, column);
+      if (!(cell == before.At(row, column)) || (textBlinked && (cell.attribute & kBlinkBit))) Include(changed, row, column);
+    }
+  }
+  const bool drawnBefore = CursorDrawn(before, beforePhase), drawnAfter = CursorDrawn(after, afterPhase);
+  const bool cursorMoved = before.cursorRow != after.cursorRow || before.cursorColumn != after.cursorColumn ||
+                           before.cursorShape != after.cursorShape;
+  if (drawnBefore != drawnAfter || (drawnAfter && cursorMoved)) {
+    if (drawnBefore) Include(changed, before.cursorRow, before.cursorColumn);
+    if (drawnAfter) Include(changed, after.cursorRow, after.cursorColumn);
+  }
+  return changed;
+}
+
+void Rasterize(const Display& display, BlinkPhase phase, Framebuffer& out, CellRect area) {
+  if (area.Empty()) return;
+  const std::array<std::uint32_t, 16> colours = TextColours(display.dac);
+  for (int row = area.top; row <= area.bottom; ++row) {
+    for (int column = area.left; column <= area.right; ++column) {
       const Cell& cell = display.At(row, column);
       const std::uint8_t attribute = cell.attribute;
       std::uint32_t foreground = colours[attribute & 0x0F];
@@ -59,7 +100,10 @@ void Rasterize(const Display& display, BlinkPhase phase, Framebuffer& out) {
       }
     }
   }
-  if (CursorHidden(display.cursorShape) || !phase.cursorShown) return;
+  if (!CursorDrawn(display, phase)) return;
+  if (display.cursorRow < area.top || display.cursorRow > area.bottom || display.cursorColumn < area.left ||
+      display.cursorColumn > area.right)
+    return;  // its cell was not drawn again
   // The cursor takes the colour of the character under it.
   const Cell& under = display.At(display.cursorRow, display.cursorColumn);
   const std::uint32_t colour = colours[under.attribute & 0x0F];

@@ -49,6 +49,21 @@ struct CursorLines {
 };
 CursorLines CursorLinesOf(std::uint16_t shape);
 
-void Rasterize(const Display& display, BlinkPhase phase, Framebuffer& out);
+// A rectangle of cells, edges included; empty when bottom < top.
+struct CellRect {
+  int top = 0, left = 0, bottom = -1, right = -1;
+  bool Empty() const { return bottom < top || right < left; }
+  friend constexpr bool operator==(const CellRect&, const CellRect&) = default;
+};
+inline constexpr CellRect kWholeScreen{0, 0, kRows - 1, kColumns - 1};
+
+// The smallest rectangle holding every cell whose pixels differ between
+// `before` drawn in `beforePhase` and `after` drawn in `afterPhase`, so
+// that a frame sends only those pixels to the page.
+CellRect ChangedCells(const Display& before, BlinkPhase beforePhase, const Display& after, BlinkPhase afterPhase);
+
+// Draws the cells of `area` (the whole screen by default); the pixels
+// outside it are left as they are.
+void Rasterize(const Display& display, BlinkPhase phase, Framebuffer& out, CellRect area = kWholeScreen);
 
 }  // namespace console::web

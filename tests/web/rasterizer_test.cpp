@@ -156,6 +156,49 @@ TEST(Rasterizer, BlinkPhasesFollowTheFrameClock) {
   EXPECT_EQ(BlinkPhaseAtFrame(32), (BlinkPhase{true, true}));
 }
 
+TEST(ChangedCells, OnlyTheCellsThatLookDifferent) {
+  Display base = BlankDisplay();
+  base.At(5, 5) = Cell{'A', 0x87};  // blinks
+  base.cursorRow = 10;
+  base.cursorColumn = 20;
+  base.cursorShape = kDefaultCursorShape;
+  const BlinkPhase on{true, true};
+  struct Case {
+    const char* name;
+    void (*change)(Display&);
+    BlinkPhase phase;
+    CellRect want;
+  };
+  const Case cases[] = {
+      {"nothing", [](Display&) {}, on, CellRect{}},
+      {"one cell", [](Display& d) { d.At(3, 70) = Cell{'x', 0x07}; }, on, CellRect{3, 70, 3, 70}},
+      {"two cells", [](Display& d) { d.At(3, 70).character = 'x'; d.At(12, 2).attribute = 0x1F; }, on,
+       CellRect{3, 2, 12, 70}},
+      {"the palette", [](Display& d) { d.dac[63].red = 0; }, on, kWholeScreen},
+      {"the blink mode", [](Display& d) { d.blinkEnabled = false; }, on, kWholeScreen},
+      {"the text blinks", [](Display&) {}, BlinkPhase{false, true}, CellRect{5, 5, 5, 5}},
+      {"the cursor blinks", [](Display&) {}, BlinkPhase{true, false}, CellRect{10, 20, 10, 20}},
+      {"the cursor moves", [](Display& d) { d.cursorColumn = 21; }, on, CellRect{10, 20, 10, 21}},
+      {"the cursor hides", [](Display& d) { d.cursorShape = 0x2607; }, on, CellRect{10, 20, 10, 20}},
+      {"a hidden phase's cursor moves", [](Display& d) { d.cursorRow = 0; }, BlinkPhase{true, false},
+       CellRect{10, 20, 10, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display after = base;
+    c.change(after);
+    const CellRect got = ChangedCells(base, on, after, c.phase);
+    EXPECT_EQ(got.Empty(), c.want.Empty());
+    if (!c.want.Empty()) {
+      EXPECT_EQ(got, c.want);
+    }
+    // Drawing only that rectangle over the old frame gives the new frame.
+    auto frame = Draw(base, on);
+    Rasterize(after, c.phase, *frame, got);
+    EXPECT_TRUE(*frame == *Draw(after, c.phase));
+  }
+}
+
 #ifdef ZINTRA_SCREENSHOT
 
 struct Png {
