@@ -4,6 +4,7 @@
 // waiting for a key, and the form's fade against the 70 Hz clock. Prints a
 // Markdown section for bench/RESULTS.md.
 //   node bench/web/page-bench.mjs   (after tools/build-web.sh; npm ci in tests/web)
+import os from 'node:os';
 import zlib from 'node:zlib';
 import { launch, openProgram, serve } from '../../tests/web/page/harness.mjs';
 
@@ -115,7 +116,7 @@ const total = (files) => files.reduce((sum, f) => sum + f.gzip, 0);
 const rawTotal = (files) => files.reduce((sum, f) => sum + f.raw, 0);
 const lines = [];
 lines.push('## Browser edition', '');
-lines.push(`\`node bench/web/page-bench.mjs\` (headless Debian chromium, the site from \`tools/build-web.sh\` over a local server; ${new Date().toISOString().slice(0, 10)}).`, '');
+lines.push(`\`node bench/web/page-bench.mjs\` (headless Debian chromium, the site from \`tools/build-web.sh\` over a local server; ${new Date().toISOString().slice(0, 10)}; load average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores).`, '');
 lines.push('| goal | measured | target |', '|---|--:|--:|');
 lines.push(`| reader page transferred, gzip -9, all files | ${kb(total(reader))} (${kb(rawTotal(reader))} raw) | ≤ 60 KB |`);
 lines.push(`| first frame after navigation, reader (median / worst of 15) | ${ms(median(readerFirst))} / ${ms(max(readerFirst))} | ≤ 50 ms |`);
@@ -126,7 +127,9 @@ lines.push(`| keydown to the changed frame, form typing (median / worst of 30) |
 lines.push(`| that frame to the browser's next paint (median, menu bar) | ${ms(median(menuKeys.presentToPaint))} | |`);
 lines.push(`| reader waiting for a key (title, no cursor, nothing blinks): frames / main-thread work per second (of it script) | ${readerIdle.frames} in ${readerIdle.seconds} s / ${ms(readerIdle.task)} (${ms(readerIdle.script)}) | blink redraws only |`);
 lines.push(`| form waiting for an answer (cursor blinks every 8 frames): frames / main-thread work per second (of it script) | ${formIdle.frames} in ${formIdle.seconds} s (${(formIdle.frames / formIdle.seconds).toFixed(1)}/s; 70/8 = 8.75/s) / ${ms(formIdle.task)} (${ms(formIdle.script)}) | blink redraws only |`);
-lines.push(`| opening fade: palette steps shown / duration (5 runs) | ${fadeRuns.map((r) => r.steps).join(', ')} / ${fadeRuns.map((r) => r.duration.toFixed(0)).join(', ')} ms | 64 in 914 ms ± 3% |`);
+// From the first frame (before pass 1) to the form's (at pass 64's retrace)
+// are 63 frame periods; the fade's 64 frames take 64 of them.
+lines.push(`| opening fade: frames (palette steps) / 64 frame periods, measured over 63 (5 runs) | ${fadeRuns.map((r) => r.steps).join(', ')} / ${fadeRuns.map((r) => ((r.duration * 64) / 63).toFixed(0)).join(', ')} ms | 64 in 914 ms ± 3% |`);
 lines.push('', 'Files of the reader page (gzip -9): ' + reader.map((f) => `${f.name} ${kb(f.gzip)}`).join(', ') + '.');
-lines.push('The form, loaded on its own: ' + kb(total(form)) + ' (' + form.map((f) => `${f.name} ${kb(f.gzip)}`).join(', ') + ').');
+lines.push('The form opened as /#applyform (the reader\'s module is preloaded too): ' + kb(total(form)) + ' (' + form.map((f) => `${f.name} ${kb(f.gzip)}`).join(', ') + ').');
 console.log(lines.join('\n'));

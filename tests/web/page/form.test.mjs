@@ -2,6 +2,8 @@
 // WEXLNET.APP as a download, the fades run their 64 frames, Ctrl-Break
 // leaves "^C" and the whole blocks.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   downloadedFile, expectScreen, launch, nativeApplicationFile, nativeRun, openProgram, serve,
@@ -71,6 +73,9 @@ test('typed answers give the native program\'s WEXLNET.APP as a download', async
 
   const keys = Buffer.concat([...answers.map((a) => Buffer.concat([bytesOf(a), Buffer.from('\r')])), Buffer.from(' ')]);
   const native = nativeApplicationFile(keys);
+  // The closing instructions, as the native program leaves them.
+  const script = [...keys].map((b) => (b >= 0x20 && b < 0x7F && b !== 0x5C && b !== 0x27 ? String.fromCharCode(b) : '\\x' + b.toString(16).padStart(2, '0'))).join('');
+  await expectScreen(page, nativeRun('applyform', script, { end: true }).frames);
   const downloaded = await downloadedFile(page);
   assert.equal(downloaded.length, native.length);
   assert.ok(downloaded.equals(native), 'the downloaded file differs from the native program\'s');
@@ -127,3 +132,17 @@ for (const [name, breakOff] of [
     await context.close();
   });
 }
+
+test('a WEXLNET.APP that cannot be written ends the form with the native failure line', async () => {
+  // A directory of that name: the create fails, as for a read-only file.
+  const { context, page } = await openProgram(browser, server, {
+    program: 'applyform',
+    beforeRun: (module) => module.FS.mkdir('WEXLNET.APP'),
+  });
+  await page.waitForFunction(() => window.zintra.ended);
+  assert.equal(await page.evaluate(() => window.zintra.ended.exitCode), 5);
+  await expectScreen(page, nativeRun('applyform', '', { end: true, prepare: (dir) => fs.mkdirSync(path.join(dir, 'WEXLNET.APP')) }).frames);
+  assert.match(await page.textContent('#status'), /runtime error 5/);
+  assert.equal(await page.isHidden('#download'), true, 'no file to offer');
+  await context.close();
+});

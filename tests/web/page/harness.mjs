@@ -55,9 +55,24 @@ export function launch() {
   return chromium.launch({ executablePath: findChromium(), headless: true });
 }
 
-export async function openProgram(browser, server, { program = 'reader', context: options = {} } = {}) {
+// `beforeRun` runs in the page on each module before its program starts,
+// with the module's FS (for the form), to set up what the test needs.
+export async function openProgram(browser, server, { program = 'reader', context: options = {}, beforeRun } = {}) {
   const context = await browser.newContext({ acceptDownloads: true, ...options });
   const page = await context.newPage();
+  if (beforeRun) {
+    await page.addInitScript((source) => {
+      const prepare = eval(source);
+      for (const name of ['ZintraReader', 'ZintraForm']) {
+        let factory;
+        Object.defineProperty(window, name, {
+          configurable: true,
+          get: () => factory && ((module) => factory(Object.assign(module, { preRun: [() => prepare(module)] }))),
+          set: (value) => { factory = value; },
+        });
+      }
+    }, beforeRun.toString());
+  }
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   await page.goto(server.url + (program === 'applyform' ? '#applyform' : ''));
@@ -81,15 +96,16 @@ const kFrameBytes = 720 * 400 * 4;
 // The native rasterizer's frames of a program after `keys` (C escapes,
 // \x03 Ctrl-Break once the keys before it are read): one for each blink
 // phase; and the WEXLNET.APP the run left, if any.
-export function nativeRun(program, keys, { end = false } = {}) {
+export function nativeRun(program, keys, { end = false, prepare = () => {} } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zintra-frame-'));
   try {
+    prepare(dir);
     execFileSync(path.join(nativeBin, 'web_frame_dump'), [...(end ? ['--end'] : []), program, keys, 'frames.rgba'], { cwd: dir });
     const bytes = fs.readFileSync(path.join(dir, 'frames.rgba'));
     const file = path.join(dir, 'WEXLNET.APP');
     return {
       frames: [0, 1, 2, 3].map((i) => bytes.subarray(i * kFrameBytes, (i + 1) * kFrameBytes)),
-      file: fs.existsSync(file) ? fs.readFileSync(file) : null,
+      file: fs.existsSync(file) && fs.statSync(file).isFile() ? fs.readFileSync(file) : null,
     };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
