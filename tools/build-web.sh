@@ -17,7 +17,8 @@ site=build-web/site
 flags=()
 [ -n "${CI:-}" ] && flags+=(-DZINTRA_WERROR=ON)
 
-cmake -S . -B "$host" "${flags[@]}" -DCMAKE_BUILD_TYPE=Release -DZINTRA_TESTS=OFF -DZINTRA_BENCH=OFF >/dev/null
+# The host tools build as in the main build (its default type, where they are tested).
+cmake -S . -B "$host" "${flags[@]}" -DZINTRA_TESTS=OFF -DZINTRA_BENCH=OFF >/dev/null
 cmake --build "$host" -j"$jobs" --target issuec vgafont
 
 # Debian's emscripten finds its JavaScript helpers (acorn, ...) only there.
