@@ -185,9 +185,9 @@
     canvas.style.width = w / ratio + 'px';
     canvas.style.height = h / ratio + 'px';
   }
+  // The program first: its script and module load while the page lays itself out.
+  start(location.hash === '#applyform' ? 'applyform' : 'reader');
   window.addEventListener('resize', fit);
   fit();
-
-  start(location.hash === '#applyform' ? 'applyform' : 'reader');
   canvas.focus({ preventScroll: true });
 })();
