@@ -14,7 +14,7 @@
 
 #include "applyform/form_flow.h"
 #include "console/pc.h"
-#include "console/scripted_backend.h"
+#include "headless/scripted_backend.h"
 #include "reader/run_reader.h"
 #include "tools/screenshot/key_script.h"
 #include "web/rasterizer.h"

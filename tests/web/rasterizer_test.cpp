@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "applyform/form_flow.h"
-#include "console/scripted_backend.h"
+#include "headless/scripted_backend.h"
 #include "reader/run_reader.h"
 #endif
 
