@@ -146,3 +146,14 @@ test('a WEXLNET.APP that cannot be written ends the form with the native failure
   assert.equal(await page.isHidden('#download'), true, 'no file to offer');
   await context.close();
 });
+
+test('the cursor blinks while the form waits for an answer', async () => {
+  const { context, page } = await openProgram(browser, server, { program: 'applyform' });
+  await typeAnswers(page, ['x']);
+  const [shown, hidden] = nativeRun('applyform', 'x\\r').frames;  // text shown; cursor on, then off
+  assert.ok(!shown.equals(hidden), 'the cursor shows in the native frames');
+  await expectScreen(page, [shown], { timeout: 2000 });
+  await expectScreen(page, [hidden], { timeout: 2000 });
+  await expectScreen(page, [shown], { timeout: 2000 });
+  await context.close();
+});

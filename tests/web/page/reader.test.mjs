@@ -70,3 +70,12 @@ test('Ctrl-C breaks the reader off, with "^C" on its screen', async () => {
   assert.match(await page.textContent('#status'), /Ctrl-Break/);
   await context.close();
 });
+
+test('waiting for a key, the reader draws nothing', async () => {
+  const { context, page } = await openProgram(browser, server);
+  await page.waitForTimeout(100);
+  const before = await page.evaluate(() => window.zintra.frames.length);
+  await page.waitForTimeout(700);  // ten blink periods of the cursor, which the reader hides
+  assert.equal(await page.evaluate(() => window.zintra.frames.length), before);
+  await context.close();
+});
