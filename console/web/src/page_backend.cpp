@@ -139,6 +139,7 @@ void PageBackend::WaitInput(InputSink& sink, TimePoint deadline) {
 
 void PageBackend::PollInput(InputSink& sink) { Deliver(sink); }
 
+// Never called: standard output is the screen (teletype onto the display).
 void PageBackend::WriteStandardOutput(const std::uint8_t*, std::size_t) {}
 
 void PageBackend::Finish(const Display& display) {
