@@ -79,3 +79,16 @@ test('waiting for a key, the reader draws nothing', async () => {
   assert.equal(await page.evaluate(() => window.zintra.frames.length), before);
   await context.close();
 });
+
+test('switching programs mid-run leaves nothing of the old one on the screen', async () => {
+  const { context, page, errors } = await openProgram(browser, server, { program: 'applyform' });
+  await page.waitForFunction(() => window.zintra.frames.length > 10);  // mid-fade
+  await page.click('.program[data-program="reader"]');
+  await page.waitForFunction(() => window.zintra.program === 'reader' && window.zintra.frames.length > 0);
+  await page.waitForTimeout(1200);  // as long as the old fade would have gone on
+  await expectScreen(page, nativeFrames('reader', ''), { timeout: 0 });
+  assert.equal(await page.evaluate(() => window.zintra.frames.length), 1);
+  assert.equal(await page.getAttribute('.program[data-program="reader"]', 'aria-pressed'), 'true');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
