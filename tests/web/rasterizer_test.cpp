@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -255,12 +256,31 @@ std::string Decode(const char* script) {
 
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
+// The form writes WEXLNET.APP where it runs: here, in a folder of its own.
+class InScratchFolder {
+ public:
+  InScratchFolder() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "web-raster-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    if (!path_.empty()) std::filesystem::current_path(path_);
+  }
+  ~InScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::string path_;
+};
+
 class ScreenshotComparison : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(ScreenshotComparison, ThePageDrawsWhatTheScreenshotToolDraws) {
   const Screen& screen = GetParam();
-  const std::string png = ::testing::TempDir() + "web-raster-" + screen.name + "-" +
-                          std::to_string(::getpid()) + ".png";
+  const InScratchFolder scratch;
+  const std::string png = std::string("web-raster-") + screen.name + ".png";
   const std::string command = std::string("'") + ZINTRA_SCREENSHOT + "' --shown " + screen.program + " '" +
                               screen.keys + "' '" + png + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
