@@ -148,11 +148,32 @@
   const focusScreen = () => {
     if (document.activeElement !== typed) canvas.focus({ preventScroll: true });
   };
+  // The strip's keys go down on touch, and the moving keys repeat while
+  // held, as a PC keyboard's do; Enter or Space on a focused one presses it.
+  const repeating = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown']);
+  let repeat = 0;
+  const stopRepeat = () => clearTimeout(repeat);
+  const pressStripKey = (key) => {
+    if (sendKey(key, 0)) probe.keys.push(performance.now());
+  };
   for (const button of document.querySelectorAll('#keystrip [data-key]')) {
-    // pointerdown keeps the focus (and a soft keyboard) where it is.
-    button.addEventListener('pointerdown', (event) => event.preventDefault());
-    button.addEventListener('click', () => {
-      if (sendKey(button.dataset.key, 0)) probe.keys.push(performance.now());
+    const key = button.dataset.key;
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // keeps the focus (and a soft keyboard) where it is
+      stopRepeat();
+      pressStripKey(key);
+      if (!repeating.has(key)) return;
+      const again = (delay) => {
+        repeat = setTimeout(() => {
+          pressStripKey(key);
+          again(70);
+        }, delay);
+      };
+      again(450);
+    });
+    for (const end of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(end, stopRepeat);
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) pressStripKey(key);  // from the keyboard; a pointer pressed it already
       focusScreen();
     });
   }

@@ -92,3 +92,13 @@ test('switching programs mid-run leaves nothing of the old one on the screen', a
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('a click on the key strip, or Enter on a focused strip key, presses the key once', async () => {
+  const { context, page } = await openProgram(browser, server);
+  await page.click('#keystrip [data-key="ArrowRight"]');
+  await expectScreen(page, nativeFrames('reader', '\\x00\\x4d'));
+  await page.focus('#keystrip [data-key="ArrowRight"]');
+  await page.keyboard.press('Enter');
+  await expectScreen(page, nativeFrames('reader', '\\x00\\x4d\\x00\\x4d'));
+  await context.close();
+});
