@@ -33,4 +33,4 @@ mkdir -p "$site"
 cp web/* "$site"/
 cp "$wasm"/bin/reader.js "$wasm"/bin/reader.wasm "$wasm"/bin/applyform.js "$wasm"/bin/applyform.wasm "$site"/
 cp console/web/LICENSE.libansilove "$site"/
-echo "built $site"
+echo "built $site: serve it with any static file server, e.g. python3 -m http.server -d $site 8000"
