@@ -66,9 +66,8 @@
     for (const button of document.querySelectorAll('.program'))
       button.setAttribute('aria-pressed', String(button.dataset.program === name));
     history.replaceState(null, '', name === 'reader' ? location.pathname : '#' + name);
-    download.hidden = true;
-    if (fileUrl) URL.revokeObjectURL(fileUrl);
-    fileUrl = null;
+    // The last application stays downloadable until a new one is written:
+    // starting again never loses it.
     statusLine.textContent = '';
     try {
       await loadScript(programs[name].script);
@@ -102,6 +101,7 @@
     } catch {
       return;  // never created
     }
+    if (fileUrl) URL.revokeObjectURL(fileUrl);
     fileUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     download.href = fileUrl;
     download.textContent =

@@ -80,6 +80,10 @@ test('typed answers give the native program\'s WEXLNET.APP as a download', async
   assert.equal(downloaded.length, native.length);
   assert.ok(downloaded.equals(native), 'the downloaded file differs from the native program\'s');
   assert.ok(downloaded.includes(Buffer.from([0x43, 0x61, 0x66, 0x82])), 'Café is written in code page 437');
+  // Starting again does not lose it: it stays until a new one is written.
+  await page.click('#restart');
+  await page.waitForFunction(() => window.zintra.frames.length > 0 && !window.zintra.ended);
+  assert.ok((await downloadedFile(page)).equals(native));
   assert.deepEqual(errors, []);
   await context.close();
 });
