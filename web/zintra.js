@@ -193,15 +193,17 @@
     });
   canvas.addEventListener('pointerdown', () => canvas.focus({ preventScroll: true }));
 
-  // The largest 4:3 screen that fits, in whole device pixels; from 400 device
-  // pixels up, a whole number of them for each scan line.
+  // The largest 4:3 screen that fits in the window with the controls above
+  // it and the key strip below, in whole device pixels; a whole number of
+  // them for each scan line where that costs at most a tenth of the size.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const reserved = $('keystrip').offsetHeight + $('controls').offsetHeight + 16;
+    const reserved = $('keystrip').offsetHeight + $('controls').offsetHeight + 24;
     const width = Math.floor(frame.clientWidth * ratio);
     const height = Math.floor(Math.max(150, window.innerHeight - reserved) * ratio);
     let h = Math.min(height, Math.floor((width * 3) / 4));
-    if (h >= kHeight) h -= h % kHeight;
+    const whole = h - (h % kHeight);
+    if (whole >= h * 0.9) h = whole;
     const w = Math.round((h * 4) / 3);
     canvas.style.width = w / ratio + 'px';
     canvas.style.height = h / ratio + 'px';
