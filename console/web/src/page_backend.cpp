@@ -123,7 +123,9 @@ bool PageBackend::Deliver(InputSink& sink) {
   return any;
 }
 
-void PageBackend::WaitInput(InputSink& sink, TimePoint deadline) {
+// Every wait is the same here: a key wait's deadline is TimePoint::max(),
+// a pause's and a retrace edge's a timer.
+void PageBackend::WaitInput(InputSink& sink, WaitReason, TimePoint deadline) {
   for (;;) {
     if (Deliver(sink)) return;
     const TimePoint now = Now();

@@ -15,7 +15,7 @@ class PageBackend : public Backend {
   PageBackend();
 
   void Present(const Display& display) override;
-  void WaitInput(InputSink& sink, TimePoint deadline) override;
+  void WaitInput(InputSink& sink, WaitReason reason, TimePoint deadline) override;
   void PollInput(InputSink& sink) override;
   TimePoint Now() override { return Clock::now(); }
   bool StandardOutputIsScreen() const override { return true; }  // the page has no other
