@@ -16,16 +16,30 @@ packages=(
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
   util-linux                  # setpriv, setsid
+  emscripten                  # the browser edition (WebAssembly)
+  libgd-dev                   # reads PNGs: the web font generator and its tests
+  chromium                    # the page tests, headless
 )
+# The page tests run on node and npm. A node from elsewhere (say, NodeSource)
+# brings its own npm, which Debian's npm package would conflict with.
+command -v node >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "installing: ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The page tests' npm packages as their lockfile pins them (npm ci), again
+# only once the lockfile has changed.
+web_tests="$(dirname "$0")/../tests/web"
+if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock"; then
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock"
+fi
