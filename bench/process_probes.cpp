@@ -27,7 +27,10 @@ struct Child {
   int master = -1;
 };
 
-Child Spawn(const std::vector<std::string>& argv, const char* directory = nullptr) {
+// `startFd` (when not -1): the child writes there, just before it runs the
+// program, the steady clock's time, so a start is timed from the exec and
+// not from the fork of a large benchmark process.
+Child Spawn(const std::vector<std::string>& argv, const char* directory = nullptr, int startFd = -1) {
   Child child;
   winsize size{};
   size.ws_row = 25;
@@ -40,6 +43,11 @@ Child Spawn(const std::vector<std::string>& argv, const char* directory = nullpt
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    if (startFd >= 0) {
+      const std::int64_t now = SteadyClock::now().time_since_epoch().count();
+      if (write(startFd, &now, sizeof now) != sizeof now) _exit(125);
+      close(startFd);
+    }
     execv(args[0], args.data());
     _exit(127);
   }
@@ -207,8 +215,15 @@ double FirstFrameMs(const std::string& programPath, bool answersColours, int run
   const std::string replies = (answersColours ? ColourReplies() : std::string()) + "\x1b[?62;22c";
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
-    const auto t0 = SteadyClock::now();
-    Child child = Spawn({programPath}, scratch.c_str());
+    int start[2];
+    if (pipe2(start, O_CLOEXEC) != 0) break;
+    Child child = Spawn({programPath}, scratch.c_str(), start[1]);
+    close(start[1]);
+    std::int64_t startTicks = 0;
+    const bool started = read(start[0], &startTicks, sizeof startTicks) == sizeof startTicks;
+    close(start[0]);
+    const SteadyClock::time_point t0 =
+        started ? SteadyClock::time_point(SteadyClock::duration(startTicks)) : SteadyClock::now();
     // Answers once the queries are out (the last colour query or Device
     // Attributes), as a terminal would, then waits for the frame's end.
     std::string got;
