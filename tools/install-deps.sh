@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev            # the terminal benchmark's harness
   libvterm-dev                # a real terminal emulator that checks what we send
   libansilove-dev ansilove    # renders ANSI art and screens to PNG
+  libgd-dev                   # decodes ansilove's PNGs in the picture comparison test
   libncurses-dev              # the benchmark's reference renderer
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
