@@ -98,6 +98,11 @@ in_root() {  # runs a shell command in the root as a fresh login would have it, 
     LANG=C.UTF-8 /bin/sh -c "$1"
 }
 
+if ! command -v debootstrap >/dev/null; then
+  step "apt-get install debootstrap (on this machine)"
+  { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap; } \
+    >>"$log" 2>&1 || fail "cannot install debootstrap"
+fi
 base=$cache/$suite-minbase-$(dpkg --print-architecture).tgz
 if [ ! -s "$base" ]; then
   step "downloading the base system from $mirror"
