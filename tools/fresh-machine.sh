@@ -150,7 +150,7 @@ in_root "cd /root/$name && ${commands[1]}" </dev/null >>"$log" 2>&1 ||
   fail "the README's second command failed: ${commands[1]}"
 
 step "the Debian package"
-in_root "set -e
+in_root "set -ex
   cd /root/$name/build && cpack -G DEB
   deb=\$(ls zintra_*.deb)
   dpkg -i \"\$deb\"
