@@ -93,9 +93,13 @@ mount_in_root() {  # mount_in_root <target below the root> <mount arguments...>
   mounted+=("$target")
 }
 
-in_root() {  # runs a shell command in the root as a fresh login would have it, with no terminal
+# Runs a shell command in the root as a fresh login would have it, with no
+# terminal and no input. In the background, so that a signal to this script
+# ends the wait and the clean-up runs at once.
+in_root() {
   setsid -w chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 /bin/sh -c "$1"
+    LANG=C.UTF-8 /bin/sh -c "$1" </dev/null &
+  wait $!
 }
 
 if ! command -v debootstrap >/dev/null; then
@@ -141,12 +145,13 @@ chmod 0700 "$root/root" "$root/root/$name"
 mapfile -t commands < <(awk '/^## /{inside = /^## Quick start/} inside && /^    [^ ]/{sub(/^    /, ""); print}' README.md)
 [ ${#commands[@]} -eq 2 ] || fail "expected two commands in the README's quick start, found ${#commands[@]}"
 
-# Left, Enter: the bar wraps to "Quit", which ends the reader with its farewell.
+# Keys piped in: Left, Enter (00h 4Bh 0Dh); the bar wraps to "Quit", which
+# ends the reader with its farewell.
 step "${commands[0]}"
-printf '\0\x4b\r' | in_root "cd /root/$name && ${commands[0]}" >>"$log" 2>&1 ||
+in_root "cd /root/$name && printf '\\000\\113\\015' | { ${commands[0]}; }" >>"$log" 2>&1 ||
   fail "the README's first command failed: ${commands[0]}"
 step "${commands[1]}"
-in_root "cd /root/$name && ${commands[1]}" </dev/null >>"$log" 2>&1 ||
+in_root "cd /root/$name && ${commands[1]}" >>"$log" 2>&1 ||
   fail "the README's second command failed: ${commands[1]}"
 
 step "the Debian package"
@@ -162,6 +167,6 @@ in_root "set -ex
   left=\$(while read -r f; do [ -e \"\$f\" ] && echo \"\$f\"; done < /tmp/files)
   [ -z \"\$left\" ] || { echo \"left after dpkg -r: \$left\"; exit 1; }
   ! dpkg-query -W -f='\${Status}\\n' zintra 2>/dev/null | grep -q 'ok installed'" \
-  </dev/null >>"$log" 2>&1 || fail "the Debian package did not install and remove cleanly"
+  >>"$log" 2>&1 || fail "the Debian package did not install and remove cleanly"
 
 echo "fresh-machine: passed in $(($(date +%s) - started)) s (log: build/fresh-machine.log)"
