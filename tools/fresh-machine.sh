@@ -154,13 +154,18 @@ step "${commands[1]}"
 in_root "cd /root/$name && ${commands[1]}" >>"$log" 2>&1 ||
   fail "the README's second command failed: ${commands[1]}"
 
-step "the Debian package"
+step "cmake --install, and the Debian package installed and removed"
 in_root "set -ex
-  cd /root/$name/build && cpack -G DEB
+  cd /root/$name/build
+  cmake --install . --prefix /tmp/prefix
+  test -x /tmp/prefix/bin/reader && test -x /tmp/prefix/bin/applyform
+  test -f /tmp/prefix/share/man/man1/reader.1 && test -f /tmp/prefix/share/man/man1/applyform.1
+  cpack -G DEB
   deb=\$(ls zintra_*.deb)
+  version=\$(dpkg-deb -f \"\$deb\" Version)
   dpkg -i \"\$deb\"
-  reader --version
-  applyform --version
+  reader --version | grep -F \"\$version\"
+  applyform --version | grep -F \"\$version\"
   test -f /usr/share/man/man1/reader.1 && test -f /usr/share/man/man1/applyform.1
   dpkg-deb --fsys-tarfile \"\$deb\" | tar -t | sed 's,^\\./,/,; /\\/\$/d' > /tmp/files
   dpkg -r zintra
