@@ -169,7 +169,7 @@ in_root "set -ex
   test -f /usr/share/man/man1/reader.1 && test -f /usr/share/man/man1/applyform.1
   dpkg-deb --fsys-tarfile \"\$deb\" | tar -t | sed 's,^\\./,/,; /\\/\$/d' > /tmp/files
   dpkg -r zintra
-  left=\$(while read -r f; do [ -e \"\$f\" ] && echo \"\$f\"; done < /tmp/files)
+  left=\$(while read -r f; do [ ! -e \"\$f\" ] || echo \"\$f\"; done < /tmp/files)
   [ -z \"\$left\" ] || { echo \"left after dpkg -r: \$left\"; exit 1; }
   ! dpkg-query -W -f='\${Status}\\n' zintra 2>/dev/null | grep -q 'ok installed'" \
   >>"$log" 2>&1 || fail "the Debian package did not install and remove cleanly"
