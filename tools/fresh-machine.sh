@@ -28,10 +28,10 @@ fail() {
   exit 1
 }
 
-# The Debian mirror this machine uses: the URI of its first "deb" source for
-# the suite, in one-line (sources.list) or deb822 (*.sources) form.
-mirror_of_this_machine() {
-  local f
+# Where this machine gets a suite from: the URI of its first "deb" source
+# for it, in one-line (sources.list) or deb822 (*.sources) form.
+source_of_this_machine() {  # source_of_this_machine <suite>
+  local suite=$1 f
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
     case $f in
@@ -54,9 +54,8 @@ mirror_of_this_machine() {
     esac
   done | head -n 1
 }
-mirror=${MIRROR:-$(mirror_of_this_machine)}
+mirror=${MIRROR:-$(source_of_this_machine "$suite")}
 mirror=${mirror:-http://deb.debian.org/debian}
-security=$(echo "$mirror" | sed 's,/debian/*$,/debian-security,')
 
 top=$(mktemp -d /var/tmp/zintra-fresh-machine.XXXXXX)
 root=$top/system
@@ -119,11 +118,15 @@ step "installing the base system"
 debootstrap --variant=minbase --unpack-tarball="$base" "$suite" "$root" "$mirror" >>"$log" 2>&1 ||
   fail "debootstrap could not install the base system"
 
-cat >"$root/etc/apt/sources.list" <<EOF
-deb $mirror $suite main
-deb $mirror $suite-updates main
-deb $security $suite-security main
-EOF
+# As a fresh install has them: the release, and its updates and security
+# fixes where this machine has them too.
+{
+  echo "deb $mirror $suite main"
+  for extra in "$suite-updates" "$suite-security"; do
+    uri=$(source_of_this_machine "$extra")
+    [ -z "$uri" ] || echo "deb $uri $extra main"
+  done
+} >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 mount_in_root /proc -t proc proc
 mount_in_root /sys -t sysfs -o ro sysfs
@@ -142,7 +145,8 @@ git archive --format=tar HEAD | tar -x -C "$root/root/$name"
 chmod 0700 "$root/root" "$root/root/$name"
 
 # The README's set-up commands: the indented lines of its quick start.
-mapfile -t commands < <(awk '/^## /{inside = /^## Quick start/} inside && /^    [^ ]/{sub(/^    /, ""); print}' README.md)
+mapfile -t commands < <(git show HEAD:README.md |
+  awk '/^## /{inside = /^## Quick start/} inside && /^    [^ ]/{sub(/^    /, ""); print}')
 [ ${#commands[@]} -eq 2 ] || fail "expected two commands in the README's quick start, found ${#commands[@]}"
 
 # Keys piped in: Left, Enter (00h 4Bh 0Dh); the bar wraps to "Quit", which
