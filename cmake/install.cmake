@@ -23,9 +23,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The programs need only the C and C++ runtime; dpkg-shlibdeps (dpkg-dev)
-# gives the exact versions where it is installed.
+# gives the exact versions where it and file(1), which CPack runs first, are
+# installed.
 find_program(ZINTRA_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(ZINTRA_DPKG_SHLIBDEPS)
+find_program(ZINTRA_FILE file)
+if(ZINTRA_DPKG_SHLIBDEPS AND ZINTRA_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")

@@ -14,7 +14,7 @@ packages=(
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
   util-linux                  # setpriv, setsid
-  dpkg-dev                    # dpkg-shlibdeps: the Debian package's library versions
+  dpkg-dev file               # dpkg-shlibdeps: the Debian package's library versions
 )
 
 missing=()
