@@ -52,7 +52,7 @@ source_of_this_machine() {  # source_of_this_machine <suite>
             if ($(i + 1) == suite) print $i
           }' "$f" ;;
     esac
-  done | head -n 1
+  done | sed -n 1p  # reads to the end: no broken pipe under pipefail
 }
 mirror=${MIRROR:-$(source_of_this_machine "$suite")}
 mirror=${mirror:-http://deb.debian.org/debian}
