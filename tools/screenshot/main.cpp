@@ -9,6 +9,7 @@
 // In the key script, {wait:MS} holds the rest back for MS milliseconds.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -114,13 +115,9 @@ int main(int argc, char** argv) {
   };
   try {
     screenshot::ScratchDirectory scratch;
-    console::Pc pc(backend);
-    try {
-      program(pc);
-    } catch (const console::ProgramEnd&) {
-    }
-    if (pick == Pick::End) picked = pc.display();
-    if (pick == Pick::Shown) picked = backend.lastPresented();
+    const console::ScriptedRun run = console::RunScripted(program, backend);
+    if (pick == Pick::End) picked = run.display;
+    if (pick == Pick::Shown) picked = run.lastShown;
   } catch (const std::filesystem::filesystem_error& e) {
     std::cerr << "screenshot: " << e.what() << "\n";
     return 1;

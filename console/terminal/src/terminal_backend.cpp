@@ -81,7 +81,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     Show(display);
   }
 
-  void WaitInput(InputSink& sink, TimePoint deadline) override {
+  void WaitInput(InputSink& sink, WaitReason, TimePoint deadline) override {
     inputSink_ = &sink;
     delivered_ = false;
     DeliverEarlyKeys(sink);
