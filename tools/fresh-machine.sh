@@ -97,7 +97,7 @@ mount_in_root() {  # mount_in_root <target below the root> <mount arguments...>
 # ends the wait and the clean-up runs at once.
 in_root() {
   setsid -w chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 /bin/sh -c "$1" </dev/null &
+    LANG=C.UTF-8 "${extra_env[@]}" /bin/sh -c "$1" </dev/null &
   wait $!
 }
 
@@ -127,7 +127,16 @@ debootstrap --variant=minbase --unpack-tarball="$base" "$suite" "$root" "$mirror
     [ -z "$uri" ] || echo "deb $uri $extra main"
   done
 } >"$root/etc/apt/sources.list"
+# The network as this machine has it: its name servers, and the certificate
+# authorities it trusts beyond Debian's (a proxy of its own), for whatever in
+# the root installs ca-certificates and for node, which reads only its own.
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+extra_env=()
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  extra_env+=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+fi
 mount_in_root /proc -t proc proc
 mount_in_root /sys -t sysfs -o ro sysfs
 mount_in_root /dev --bind /dev
