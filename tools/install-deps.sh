@@ -9,12 +9,13 @@ packages=(
   libbenchmark-dev            # the terminal benchmark's harness
   libvterm-dev                # a real terminal emulator that checks what we send
   libansilove-dev ansilove    # renders ANSI art and screens to PNG
+  libgd-dev                   # reads PNGs: the picture comparison test, the web font generator and its tests
   libncurses-dev              # the benchmark's reference renderer
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
   util-linux                  # setpriv, setsid
+  dpkg-dev file               # dpkg-shlibdeps: the Debian package's library versions
   emscripten                  # the browser edition (WebAssembly)
-  libgd-dev                   # reads PNGs: the web font generator and its tests
   chromium                    # the page tests, headless
 )
 # The page tests run on node and npm. A node from elsewhere (say, NodeSource)
