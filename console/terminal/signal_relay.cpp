@@ -5,12 +5,19 @@
 #include <unistd.h>
 
 #include "terminal/terminal_setup.h"
+#include "terminal/tty_output.h"
 
 namespace console::terminal {
 namespace {
 
-constexpr int kNoted[] = {SIGWINCH, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGINT};
-constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Noted for the main line: the job-control and resize signals, Ctrl-C sent
+// by kill, and every signal whose default action ends the process and that
+// comes from outside. The faults a program causes itself (and SIGABRT,
+// SIGSYS, SIGTRAP) cannot wait for the main line: they restore at once.
+constexpr int kNoted[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT,
+                          SIGPIPE,  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                          SIGPROF};
+constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kSignalSlots = 65;
 
 int gPipeWrite = -1;
@@ -18,6 +25,8 @@ struct sigaction gFound[kSignalSlots];
 
 void Note(int signal) {
   const int savedErrno = errno;
+  // Output waiting for a terminal that reads nothing must not hold the end.
+  if (SignalRelay::Ends(signal)) BeginWayOut();
   const unsigned char byte = static_cast<unsigned char>(signal);
   if (gPipeWrite >= 0) (void)!write(gPipeWrite, &byte, 1);  // a full pipe already has a note
   errno = savedErrno;
@@ -50,6 +59,8 @@ bool SignalRelay::Install() {
   gPipeWrite = pipe_[1];
   for (int signal : kNoted) {
     sigaction(signal, nullptr, &gFound[signal]);
+    // Ignored by whoever started us (nohup, a shell): it stays ignored.
+    if (gFound[signal].sa_handler == SIG_IGN && Ends(signal) && signal != SIGINT) continue;
     Handle(signal, Note);
   }
   for (int signal : kFatal) {
@@ -75,6 +86,10 @@ int SignalRelay::Next() {
   unsigned char byte = 0;
   if (pipe_[0] < 0 || read(pipe_[0], &byte, 1) != 1) return 0;
   return byte;
+}
+
+bool SignalRelay::Ends(int signal) {
+  return signal != SIGWINCH && signal != SIGTSTP && signal != SIGCONT;
 }
 
 void SignalRelay::RaiseWithDefault(int signal) {
