@@ -5,19 +5,28 @@
 namespace console::terminal {
 namespace {
 
-// Cells that look alike: any blank glyph on one background, or the same
-// glyph in the same colours.
+// Cells that carry alike: blanks (00h, 20h, FFh) on one background, or
+// one glyph whatever its colour (a rule shaded in several colours is still
+// one rule).
 bool LookAlike(Cell a, Cell b) {
   auto blank = [](std::uint8_t glyph) { return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF; };
-  if (blank(a.character) && blank(b.character)) return (a.attribute & 0x70) == (b.attribute & 0x70);
-  return a.character == b.character && a.attribute == b.attribute;
+  if (blank(a.character) || blank(b.character))
+    return blank(a.character) && blank(b.character) && (a.attribute & 0x70) == (b.attribute & 0x70);
+  return a.character == b.character;
 }
 
-int Runs(const Display& display, int row) {
+// A row of this many runs or fewer carries next to nothing: a blank row, a
+// rule, a frame's two edges, a rule with a cell left out at its end.
+constexpr int kNextToNothing = 4;
+
+// What a row carries: its runs of alike cells, next to nothing counted as
+// nothing, so that among such rows the lowest (or the one left out
+// before) is taken and the view does not jump between them.
+int Weight(const Display& display, int row) {
   int runs = 1;
   for (int column = 1; column < kColumns; ++column)
     if (!LookAlike(display.At(row, column - 1), display.At(row, column))) ++runs;
-  return runs;
+  return runs <= kNextToNothing ? 0 : runs;
 }
 
 }  // namespace
@@ -44,7 +53,7 @@ int RowToLeaveOut(const Display& display, int previous) {
   int best = -1, bestRuns = kColumns + 1;
   for (int row = kRows - 1; row >= 0; --row) {
     if (cursorShown && row == display.cursorRow) continue;
-    const int runs = Runs(display, row);
+    const int runs = Weight(display, row);
     if (runs < bestRuns || (runs == bestRuns && row == previous)) {
       best = row;
       bestRuns = runs;

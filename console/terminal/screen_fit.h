@@ -21,10 +21,12 @@ inline constexpr std::size_t kNoticeSize = 320;
 std::size_t FormatNotice(int columns, int rows, char* out, std::size_t size);
 
 // The row the 24-row view leaves out: never the row of a visible cursor;
-// of the others, the one with the fewest runs of alike cells (a blank row,
-// a rule of one repeated glyph, a frame's edge carry less than text, a
-// menu or a picture); on a tie the row left out before stays, else the
-// lowest. `previous` is the row left out before, or -1.
+// of the others, the one with the fewest runs of alike cells, where a row
+// of at most four runs (blank, a rule of one glyph in any
+// colours, a frame's edges)
+// counts as carrying nothing; text, a prompt, a menu or a picture carry
+// more. On a tie the row left out before stays, else the lowest goes.
+// `previous` is the row left out before, or -1.
 int RowToLeaveOut(const Display& display, int previous);
 
 // `display` without row `leftOut`: the rows below it move up one, the last
