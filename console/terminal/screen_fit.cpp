@@ -40,8 +40,8 @@ std::size_t FormatNotice(int columns, int rows, char* out, std::size_t size) {
   const int length = std::snprintf(
       out, size,
       "\x1b[?2026h\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
-      "This program needs a terminal of %dx%d (%dx%d will do).\r\n"
-      "This one is %dx%d: please enlarge it. Ctrl-C ends the program."
+      "This program needs a terminal of %dx%d\r\n(%dx%d will do).\r\n"
+      "This one is %dx%d: please enlarge it.\r\nCtrl-C ends the program."
       "\x1b[?2026l",
       kColumns, kRows, kColumns, kRows - 1, columns, rows);
   return length > 0 && static_cast<std::size_t>(length) < size ? static_cast<std::size_t>(length) : 0;
