@@ -32,6 +32,14 @@ void Note(int signal) {
   errno = savedErrno;
 }
 
+// SIGXFSZ from our own write over the file-size limit is no request to
+// end: that write fails with EFBIG, which the program reports. Sent by
+// another process, it ends the program as any other signal.
+void NoteFileSizeSignal(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  Note(signal);
+}
+
 void Fatal(int signal) {
   TerminalSetup::EmergencyRestore();
   // Blocked while we run: delivered with its default action as we return.
@@ -61,6 +69,14 @@ bool SignalRelay::Install() {
     sigaction(signal, nullptr, &gFound[signal]);
     // Ignored by whoever started us (nohup, a shell): it stays ignored.
     if (gFound[signal].sa_handler == SIG_IGN && Ends(signal) && signal != SIGINT) continue;
+    if (signal == SIGXFSZ) {
+      struct sigaction action {};
+      action.sa_sigaction = NoteFileSizeSignal;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART | SA_SIGINFO;
+      sigaction(signal, &action, nullptr);
+      continue;
+    }
     Handle(signal, Note);
   }
   for (int signal : kFatal) {

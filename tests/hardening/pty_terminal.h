@@ -1,0 +1,95 @@
+// A program on a pseudo-terminal whose other end is the test: a libvterm
+// screen shows what the program wrote, the colour queries are answered
+// with a made-up theme, and the test records the terminal's modes
+// (`stty -g`) before and after, the colours the program set, and how the
+// program ended. Built for the signal and terminal-fault tables.
+#pragma once
+
+#include <sys/types.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace hardening {
+
+struct Rgb8 {
+  int red = -1, green = -1, blue = -1;
+  friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+
+class PtyTerminal {
+ public:
+  struct Options {
+    std::string binary;
+    std::string directory;          // where the program runs
+    bool reportColours = true;      // answer the 18 colour queries
+    int rows = 25, columns = 80;
+  };
+  explicit PtyTerminal(Options options);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  bool Start();
+
+  // Reads what the program writes for `ms` (all of it into the screen).
+  void Pump(int ms);
+  // Pumps until `done` holds or `ms` passed.
+  bool WaitFor(const std::function<bool()>& done, int ms = 10000);
+  bool WaitForOutput(int ms = 10000);  // any byte at all
+  void Type(const std::string& bytes);
+  void Signal(int signal);
+  // Stops reading the terminal: its output fills up and blocks.
+  void StopReading() { reading_ = false; }
+  void StartReading() { reading_ = true; }
+  void CloseMaster();  // the terminal goes away: a hangup
+
+  // Waits for the program to end (pumping meanwhile); false when it has
+  // not within `ms`. WIFSTOPPED states are passed over.
+  bool Ended(int ms = 10000);
+  int status() const { return status_; }
+  pid_t pid() const { return pid_; }
+  std::string StatusText() const;
+  // Waits until the program stops itself (Ctrl-Z); then continues it.
+  bool WaitStopped(int ms = 5000);
+
+  std::string Row(int row) const;  // the screen's row as UTF-8, trailing blanks trimmed
+  Rgb8 ForegroundAt(int row, int column) const;
+  bool alternateScreen() const { return alternateScreen_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  const std::string& output() const { return output_; }
+  std::size_t repliesSentAt() const { return repliesSentAt_; }
+
+  std::string modesBefore() const { return modesBefore_; }
+  std::string ModesNow() const;  // `stty -g` on the terminal now
+  // Every colour the program set (OSC 4, 10, 11) is, at the end, the
+  // theme's colour again; `why` says which is not.
+  bool ColoursBack(std::string& why) const;
+  // The theme's reply for a slot (0-15 palette, 16 text, 17 background).
+  static std::string ThemeColour(int slot);
+
+ private:
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user);
+  void Feed(const char* bytes, std::size_t count);
+
+  Options options_;
+  int master_ = -1, slave_ = -1;
+  std::string slaveName_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool ended_ = false;
+  bool reading_ = true;
+  bool answered_ = false;
+  std::size_t repliesSentAt_ = std::string::npos;
+  std::string output_;
+  std::string modesBefore_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool alternateScreen_ = false;
+  bool cursorVisible_ = true;
+};
+
+}  // namespace hardening
