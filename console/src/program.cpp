@@ -30,7 +30,9 @@ std::unique_ptr<Backend> OpenTerminal() {
   const char* term = std::getenv("TERM");
   terminal::TerminalOptions options;
   options.ttyFd = fd;
-  options.keysFd = isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
+  // A standard input that is no terminal (a file, a pipe) brings the keys;
+  // one that was closed (the terminal took its number) does not.
+  options.keysFd = fd == STDIN_FILENO || isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
   options.standardOutputIsTty = isatty(STDOUT_FILENO) != 0;
   options.outputFd = STDOUT_FILENO;
   options.mode = terminal::DetectColourMode(term, std::getenv("COLORTERM"));

@@ -104,6 +104,11 @@ int SignalRelay::Next() {
   return byte;
 }
 
+bool SignalRelay::LeftIgnored(int signal) const {
+  return installed_ && signal > 0 && signal < kSignalSlots && gFound[signal].sa_handler == SIG_IGN &&
+         Ends(signal) && signal != SIGINT;
+}
+
 bool SignalRelay::Ends(int signal) {
   return signal != SIGWINCH && signal != SIGTSTP && signal != SIGCONT;
 }

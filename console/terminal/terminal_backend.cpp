@@ -228,7 +228,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   // Below 80x24 a notice instead of the screen; 24 rows get the short
   // view. The screen returns whole once the terminal is large enough.
-  void CheckSize() {
+  void CheckSize(bool resized = false) {
     winsize size{};
     int columns = kColumns, rows = kRows;
     if (ioctl(options_.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -247,14 +247,14 @@ class TerminalBackend final : public Backend, private KeyEvents {
       // The notice belongs on the alternate screen, never over the user's own.
       if (fade_.Asked()) SettleColourQueries(false);
       if (fade_.Fading()) EndFadeOnScreen();
-      if (changed || before != Fit::Notice) {
+      if (changed || resized || before != Fit::Notice) {
         char notice[kNoticeSize];
         sink_.Write(notice, FormatNotice(columns_, rows_, notice, sizeof notice));
       }
       renderer_->Invalidate();
       return;
     }
-    if (changed || before != fit) {
+    if (changed || resized || before != fit) {
       renderer_->Invalidate();
       Redraw();
     }
@@ -293,7 +293,11 @@ class TerminalBackend final : public Backend, private KeyEvents {
       if (got > 0) {
         decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        ttyOpen_ = false;  // hung up
+        // Hung up: whether the hangup's signal or its end of file comes
+        // first, the program ends as SIGHUP ends it; ignoring SIGHUP (as
+        // under nohup) makes it the end of input instead.
+        ttyOpen_ = false;
+        if (!signals_.LeftIgnored(SIGHUP)) EndBySignal(SIGHUP);
         if (!ReadsKeysFd()) EndInput();
       }
     }
@@ -322,7 +326,9 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void TakeSignals() {
     while (int signal = signals_.Next()) {
       switch (signal) {
-        case SIGWINCH: CheckSize(); break;
+        // Drawn again even at the size it had: resizes in between may have
+        // cut the terminal's content.
+        case SIGWINCH: CheckSize(/*resized=*/true); break;
         case SIGINT: GiveBreak(); break;  // sent by kill: the same as Ctrl-C
         case SIGTSTP: jobs_.RequestSuspend(); break;
         case SIGCONT:

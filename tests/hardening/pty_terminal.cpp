@@ -10,14 +10,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace hardening {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// In the small shell: a hangup is handed on to the job, as shells do.
+volatile pid_t gJob = 0;
+void HandOnHangup(int) {
+  if (gJob > 0) kill(-gJob, SIGHUP);
+}
 
 std::string Run(const std::string& command) {
   std::string out;
@@ -67,9 +75,10 @@ PtyTerminal::PtyTerminal(Options options) : options_(std::move(options)) {
 }
 
 PtyTerminal::~PtyTerminal() {
-  if (pid_ > 0 && !ended_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  if (shellPid_ > 0 && !ended_) {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    kill(shellPid_, SIGKILL);
+    waitpid(shellPid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
@@ -93,36 +102,151 @@ bool PtyTerminal::Start() {
   slaveName_ = ttyname(slave_);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   modesBefore_ = ModesNow();
-  pid_ = fork();
-  if (pid_ < 0) return false;
-  if (pid_ == 0) {
+  int pipeEnds[2] = {-1, -1};
+  if (options_.outputToClosedPipe && pipe(pipeEnds) != 0) return false;
+  int pidPipe[2];
+  if (pipe(pidPipe) != 0) return false;
+  // A small shell: the session's leader, with the program as its
+  // foreground job in a process group of its own, as a login shell runs
+  // it; so the program may stop itself (an orphaned job could not). The
+  // shell hands on the program's end as its own.
+  shellPid_ = fork();
+  if (shellPid_ < 0) return false;
+  if (shellPid_ == 0) {
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, 0);
-    dup2(slave_, 1);
-    dup2(slave_, 2);
-    if (slave_ > 2) close(slave_);
-    if (!options_.directory.empty() && chdir(options_.directory.c_str()) != 0) _exit(126);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int n = 1; n < NSIG; ++n) ::signal(n, SIG_DFL);
-    const rlimit noCore{0, 0};  // the signals that dump core need not
-    setrlimit(RLIMIT_CORE, &noCore);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("COLORTERM", "truecolor", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(options_.binary.c_str(), options_.binary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    ::signal(SIGHUP, HandOnHangup);
+    ::signal(SIGTTOU, SIG_IGN);
+    const pid_t program = fork();
+    if (program == 0) {
+      close(master_);
+      close(pidPipe[0]);
+      close(pidPipe[1]);
+      setpgid(0, 0);
+      tcsetpgrp(slave_, getpid());
+      RunProgram(pipeEnds);
+    }
+    setpgid(program, program);
+    tcsetpgrp(slave_, program);
+    gJob = program;
+    // Only the program may hold what the test watches: the terminal's
+    // other end and the pipe's reading end.
+    close(master_);
+    close(pidPipe[0]);
+    if (options_.outputToClosedPipe) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+    }
+    (void)!write(pidPipe[1], &program, sizeof program);
+    int status = 0;
+    for (;;) {
+      const pid_t done = waitpid(program, &status, 0);
+      if (done == program && (WIFEXITED(status) || WIFSIGNALED(status))) break;
+      if (done < 0 && errno != EINTR) break;
+    }
+    if (WIFSIGNALED(status)) {
+      ::signal(WTERMSIG(status), SIG_DFL);
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, WTERMSIG(status));
+      sigprocmask(SIG_UNBLOCK, &only, nullptr);
+      kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+  }
+  close(pidPipe[1]);
+  if (read(pidPipe[0], &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
+  close(pidPipe[0]);
+  if (options_.outputToClosedPipe) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
   }
   return true;
+}
+
+[[noreturn]] void PtyTerminal::RunProgram(const int* pipeEnds) {
+  dup2(slave_, 0);
+  dup2(slave_, 1);
+  dup2(slave_, 2);
+  if (slave_ > 2) close(slave_);
+  auto redirect = [](const std::string& path, int fd, int flags) {
+    if (path.empty()) return;
+    if (path == "-") {
+      close(fd);
+      return;
+    }
+    const int opened = open(path.c_str(), flags, 0644);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  };
+  redirect(options_.standardInput, 0, O_RDONLY);
+  redirect(options_.standardOutput, 1, O_WRONLY | O_CREAT | O_TRUNC);
+  if (options_.outputToClosedPipe) {
+    close(pipeEnds[0]);  // no reader: a write gets EPIPE and SIGPIPE
+    dup2(pipeEnds[1], 1);
+    close(pipeEnds[1]);
+  }
+  if (!options_.directory.empty() && chdir(options_.directory.c_str()) != 0) _exit(126);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int n = 1; n < NSIG; ++n) ::signal(n, SIG_DFL);
+  if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
+  const rlimit noCore{0, 0};  // the signals that dump core need not
+  setrlimit(RLIMIT_CORE, &noCore);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("COLORTERM", "truecolor", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  execl(options_.binary.c_str(), options_.binary.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+void PtyTerminal::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+  vterm_set_size(vt_, rows, columns);
+}
+
+long PtyTerminal::ResidentKiB() const {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+  if (file == nullptr) return -1;
+  long kib = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, file))
+    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+  std::fclose(file);
+  return kib;
+}
+
+std::string PtyTerminal::Screen() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string text;
+  for (int row = 0; row < rows; ++row) text += Row(row) + "\n";
+  return text;
 }
 
 std::string PtyTerminal::ModesNow() const { return Run("stty -g < '" + slaveName_ + "' 2>&1"); }
 
 void PtyTerminal::Feed(const char* bytes, std::size_t count) {
   output_.append(bytes, count);
-  vterm_input_write(vt_, bytes, count);
+  // libvterm takes a character split across two writes for two broken
+  // ones: a read's incomplete last character waits for the next read.
+  pending_.append(bytes, count);
+  std::size_t whole = pending_.size();
+  for (std::size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
+    const unsigned char byte = static_cast<unsigned char>(pending_[pending_.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (length > back) whole = pending_.size() - back;
+    break;
+  }
+  vterm_input_write(vt_, pending_.data(), whole);
+  pending_.erase(0, whole);
   // The colour queries: answered as a terminal with a theme answers them.
   if (options_.reportColours && !answered_ && output_.find("\x1b]4;0;?") != std::string::npos &&
       output_.find("\x1b]11;?") != std::string::npos) {
@@ -185,8 +309,8 @@ bool PtyTerminal::Ended(int ms) {
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
+    const pid_t done = waitpid(shellPid_, &status, WNOHANG);
+    if (done == shellPid_) {
       ended_ = true;
       status_ = status;
       Pump(20);  // what it wrote last
@@ -200,17 +324,20 @@ bool PtyTerminal::Ended(int ms) {
 bool PtyTerminal::WaitStopped(int ms) {
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG | WUNTRACED);
-    if (done == pid_ && WIFSTOPPED(status)) return true;
-    if (done == pid_) {
-      ended_ = true;
-      status_ = status;
-      return false;
-    }
-    if (Clock::now() > until) return false;
+    if (State() == 'T') return true;
+    if (Clock::now() > until || Ended(0)) return false;
     Pump(10);
   }
+}
+
+char PtyTerminal::State() const {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+  if (file == nullptr) return '?';
+  char text[512] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  const char* after = got > 0 ? std::strrchr(text, ')') : nullptr;
+  return after != nullptr && after[1] == ' ' ? after[2] : '?';
 }
 
 std::string PtyTerminal::StatusText() const {
@@ -222,7 +349,9 @@ std::string PtyTerminal::StatusText() const {
 
 std::string PtyTerminal::Row(int row) const {
   std::string text;
-  for (int column = 0; column < options_.columns; ++column) {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  for (int column = 0; column < columns; ++column) {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
     AppendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);

@@ -22,10 +22,16 @@ struct Rgb8 {
 class PtyTerminal {
  public:
   struct Options {
-    std::string binary;
-    std::string directory;          // where the program runs
+    std::string binary{};
+    std::string directory{};  // where the program runs
     bool reportColours = true;      // answer the 18 colour queries
     int rows = 25, columns = 80;
+    // Standard input and output: the terminal unless a path is given
+    // ("-" for closed); output may also go to a pipe no one reads.
+    std::string standardInput{};
+    std::string standardOutput{};
+    bool outputToClosedPipe = false;
+    bool ignoreHangup = false;  // as under nohup
   };
   explicit PtyTerminal(Options options);
   ~PtyTerminal();
@@ -52,10 +58,16 @@ class PtyTerminal {
   int status() const { return status_; }
   pid_t pid() const { return pid_; }
   std::string StatusText() const;
-  // Waits until the program stops itself (Ctrl-Z); then continues it.
+  // Waits until the program has stopped (Ctrl-Z, SIGTSTP).
   bool WaitStopped(int ms = 5000);
+  char State() const;  // the program's state letter in /proc (R, S, T, ...)
 
-  std::string Row(int row) const;  // the screen's row as UTF-8, trailing blanks trimmed
+  // The window changes size: SIGWINCH for the program.
+  void Resize(int columns, int rows);
+  long ResidentKiB() const;  // the program's VmRSS
+
+  std::string Row(int row) const;
+  std::string Screen() const;  // every row, one a line  // the screen's row as UTF-8, trailing blanks trimmed
   Rgb8 ForegroundAt(int row, int column) const;
   bool alternateScreen() const { return alternateScreen_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -71,12 +83,14 @@ class PtyTerminal {
   static std::string ThemeColour(int slot);
 
  private:
+  [[noreturn]] void RunProgram(const int* pipeEnds);
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user);
   void Feed(const char* bytes, std::size_t count);
 
   Options options_;
   int master_ = -1, slave_ = -1;
   std::string slaveName_;
+  pid_t shellPid_ = -1;  // the session leader, whose end is the program's
   pid_t pid_ = -1;
   int status_ = -1;
   bool ended_ = false;
@@ -84,6 +98,7 @@ class PtyTerminal {
   bool answered_ = false;
   std::size_t repliesSentAt_ = std::string::npos;
   std::string output_;
+  std::string pending_;  // an incomplete character, held for the next read
   std::string modesBefore_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;

@@ -13,80 +13,11 @@
 #include <filesystem>
 #include <string>
 
+#include "phases.h"
 #include "pty_terminal.h"
 
 namespace hardening {
 namespace {
-
-enum class Program { Reader, Form };
-
-struct Phase {
-  const char* name;
-  Program program;
-  // Brings the program into the phase; false when it never got there.
-  bool (*reach)(PtyTerminal&);
-};
-
-const std::string kEnter = "\r", kRight = "\x1b[C";
-
-bool ReaderTitle(PtyTerminal& t) {
-  return t.WaitFor([&] { return t.Row(23).find("Articles") != std::string::npos && t.Row(23).find("Quit") != std::string::npos; });
-}
-bool ReaderMenuBar(PtyTerminal& t) {
-  if (!ReaderTitle(t)) return false;
-  t.Type(kRight);
-  t.Pump(150);
-  return true;
-}
-bool ReaderDropDown(PtyTerminal& t) {
-  if (!ReaderTitle(t)) return false;
-  const std::string before = t.Row(13);
-  t.Type(kEnter);
-  return t.WaitFor([&] { return t.Row(13) != before; });
-}
-bool ReaderViewer(PtyTerminal& t) {
-  if (!ReaderDropDown(t)) return false;
-  t.Type(kEnter);
-  return t.WaitFor([&] { return t.Row(23).find("Quit") == std::string::npos; });
-}
-bool StartUp(PtyTerminal& t) { return t.WaitForOutput(); }
-bool FormOpeningFade(PtyTerminal& t) {
-  // The user's own colours darkening: a palette set after the replies.
-  return t.WaitFor([&] {
-    const std::size_t at = t.repliesSentAt();
-    if (at == std::string::npos) return false;
-    const std::size_t set = t.output().find("\x1b]4;15;rgb:", at);
-    return set != std::string::npos;
-  });
-}
-bool FormAnswering(PtyTerminal& t) {
-  return t.WaitFor([&] { return t.Row(16).find("Complete O Meter") != std::string::npos; });
-}
-bool FormPromptSweep(PtyTerminal& t) {
-  if (!FormAnswering(t)) return false;
-  for (int field = 0; field < 15; ++field) t.Type(kEnter);
-  return t.WaitFor([&] { return t.Row(23).find("Press any key") != std::string::npos; });
-}
-bool FormClosingFade(PtyTerminal& t) {
-  if (!FormPromptSweep(t)) return false;
-  const Rgb8 frame = t.ForegroundAt(0, 0);
-  t.Type("x");
-  // The sweep ends, then the form's colours darken.
-  return t.WaitFor([&] { return !(t.ForegroundAt(0, 0) == frame) && t.Row(0) != ""; });
-}
-
-const Phase kPhases[] = {
-    {"ReaderStartUp", Program::Reader, StartUp},
-    {"ReaderTitle", Program::Reader, ReaderTitle},
-    {"ReaderMenuBar", Program::Reader, ReaderMenuBar},
-    {"ReaderDropDown", Program::Reader, ReaderDropDown},
-    {"ReaderViewer", Program::Reader, ReaderViewer},
-    {"FormStartUp", Program::Form, StartUp},
-    {"FormOpeningFade", Program::Form, FormOpeningFade},
-    {"FormAnswering", Program::Form, FormAnswering},
-    {"FormPromptSweep", Program::Form, FormPromptSweep},
-    {"FormClosingFade", Program::Form, FormClosingFade},
-};
 
 const int kSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGSEGV, SIGPIPE,
                         SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
@@ -129,7 +60,7 @@ TEST_P(SignalInPhase, LeavesTheTerminalAsFoundAndEndsWithTheSignalsStatus) {
 
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
-  for (const Phase& phase : kPhases)
+  for (const Phase& phase : Phases())
     for (int signal : kSignals) cases.push_back({&phase, signal});
   return cases;
 }
