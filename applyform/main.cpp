@@ -1,4 +1,4 @@
 #include "applyform/form_flow.h"
-#include "console/program.h"
+#include "launcher/program.h"
 
 int main() { return console::RunProgram(applyform::RunForm); }

@@ -10,7 +10,7 @@
 #include "applyform/screen_effects.h"
 #include "bench/byte_counter.h"
 #include "console/pc.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 #include "terminal/renderer.h"
 
 namespace bench {
@@ -59,7 +59,7 @@ FadeFigures ProbeFade() {
                 "the backend sleeps on CLOCK_MONOTONIC");
   auto backend = std::make_unique<RealClockBackend>();
   auto pc = std::make_unique<console::Pc>(*backend);
-  console::TextWindow window(*pc);
+  applyform::TextWindow window(*pc);
   applyform::FormScreen(window);  // something to fade
   pc->Present();
   const int framesBefore = backend->frames();

@@ -10,7 +10,7 @@
 #include "applyform/screen_effects.h"
 #include "bench/allocation_counter.h"
 #include "console/pc.h"
-#include "reader/issue_layout.h"
+#include "issue_format/issue_layout.h"
 #include "reader/run_reader.h"
 
 namespace bench {
@@ -27,8 +27,8 @@ void Press(KeyScript& script, std::string_view key, int times = 1) {
   for (int i = 0; i < times; ++i) AddTyped(script, key);
 }
 
-// A real run ends the process where the program ends (allocating nothing);
-// here the harness unwinds instead, and that exception is its own cost.
+// The end unwinds as in a real run; counting stops before the C++ runtime
+// allocates that exception, which is the end's cost, not the program's.
 [[noreturn]] void StopCountingAndUnwind(console::Pc&, const console::ProgramEnd& end) {
   SetAllocationCounting(false);
   throw end;

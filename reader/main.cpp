@@ -1,4 +1,4 @@
-#include "console/program.h"
+#include "launcher/program.h"
 #include "reader/run_reader.h"
 
 int main() { return console::RunProgram(reader::RunReader); }

@@ -41,7 +41,7 @@ static_assert(EveryLineFits(), "a closing line is too long: shorten Headquarters
 
 const std::array<ClosingLine, 10> kClosingText = kClosingLines;
 
-void ShowClosingText(console::TextWindow& window) {
+void ShowClosingText(TextWindow& window) {
   for (const ClosingLine& line : kClosingText) {
     window.ShowText(kBlanks.substr(0, static_cast<std::size_t>(line.leadingBlanks)));
     for (std::string_view part : line.parts) window.ShowText(part);

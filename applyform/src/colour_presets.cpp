@@ -2,7 +2,7 @@
 
 namespace applyform {
 
-void ApplyPreset(console::TextWindow& window, ColourPreset preset) {
+void ApplyPreset(TextWindow& window, ColourPreset preset) {
   for (const PresetColours& row : kColourPresets) {
     if (row.preset != preset) continue;
     window.SetForeground(row.foreground);

@@ -7,12 +7,12 @@
 #include "applyform/form_screen.h"
 #include "applyform/form_steps.h"
 #include "applyform/screen_effects.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 
 void RunForm(console::Pc& pc) {
-  console::TextWindow window(pc);
+  TextWindow window(pc);
   ApplicationFile file(pc);
   file.Create();
 

@@ -2,7 +2,7 @@
 
 namespace applyform {
 
-void FormScreen(console::TextWindow& window) {
+void FormScreen(TextWindow& window) {
   window.ClearWindow();
   for (const FormRow& row : kFormLayout) {
     int start = 0;

@@ -4,7 +4,7 @@
 
 namespace applyform {
 
-void HighlightHeading(console::TextWindow& window, const FormSection& section) {
+void HighlightHeading(TextWindow& window, const FormSection& section) {
   const std::string_view h = section.heading;
   window.PlaceCursor(section.headingColumn, section.headingRow);
   LightGreenOnBlack(window);
@@ -15,13 +15,13 @@ void HighlightHeading(console::TextWindow& window, const FormSection& section) {
   window.ShowText(h.substr(h.size() - 1));
 }
 
-void DimHeading(console::TextWindow& window, const FormSection& section) {
+void DimHeading(TextWindow& window, const FormSection& section) {
   window.PlaceCursor(section.headingColumn, section.headingRow);
   DarkGreyOnBlack(window);
   window.ShowText(section.heading);
 }
 
-void HighlightLabel(console::TextWindow& window, const FormField& field) {
+void HighlightLabel(TextWindow& window, const FormField& field) {
   const std::string_view l = field.screenLabel;
   window.PlaceCursor(field.column, field.row);
   LightGreenOnBlack(window);
@@ -34,13 +34,13 @@ void HighlightLabel(console::TextWindow& window, const FormField& field) {
   window.ShowText(l.substr(14, 1));
 }
 
-void DimLabel(console::TextWindow& window, const FormField& field) {
+void DimLabel(TextWindow& window, const FormField& field) {
   window.PlaceCursor(field.column, field.row);
   DarkGreyOnBlack(window);
   window.ShowText(field.screenLabel);
 }
 
-void SetMeter(console::TextWindow& window, std::string_view text) {
+void SetMeter(TextWindow& window, std::string_view text) {
   WhiteOnBlack(window);
   window.PlaceCursor(kMeterColumn, kMeterRow);
   window.ShowText(text);

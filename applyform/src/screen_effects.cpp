@@ -7,11 +7,11 @@
 namespace applyform {
 
 namespace {
-constexpr std::uint16_t kDacReadIndex = 0x3C7;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kInputStatus = 0x3DA;
-constexpr std::uint8_t kVerticalRetrace = 0x08;
+using console::kDacData;
+using console::kDacReadIndex;
+using console::kDacWriteIndex;
+using console::kInputStatus;
+using console::kVerticalRetrace;
 
 std::uint8_t Darker(std::uint8_t component) { return component > 0 ? component - 1 : 0; }
 }  // namespace
@@ -36,14 +36,14 @@ void FadePass(console::Pc& pc) {
   }
 }
 
-void PaletteFade(console::TextWindow& window) {
+void PaletteFade(TextWindow& window) {
   for (int pass = 0; pass < kFadePasses; ++pass) FadePass(window.pc());
   window.ResetTextMode();
 }
 
 void HideCursor(console::Pc& pc) { pc.SetCursorShape(0x26, 0x07); }
 
-void KeySweep(console::TextWindow& window) {
+void KeySweep(TextWindow& window) {
   HideCursor(window.pc());
   while (!window.KeyWaiting()) {
     window.PlaceCursor(kSweepColumn, kSweepRow);

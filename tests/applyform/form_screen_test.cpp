@@ -6,8 +6,8 @@
 #include "applyform/field_table.h"
 #include "applyform/form_screen.h"
 #include "applyform/form_steps.h"
-#include "console/scripted_backend.h"
-#include "console/text_window.h"
+#include "headless/scripted_backend.h"
+#include "applyform/text_window.h"
 #include "form_harness.h"
 
 namespace applyform_test {
@@ -30,7 +30,7 @@ class FormScreenTest : public ::testing::Test {
 
   console::ScriptedBackend backend_;
   console::Pc pc_;
-  console::TextWindow window_;
+  applyform::TextWindow window_;
 };
 
 // Rows of the form as the layout describes them, in UTF-8, columns 1-79.
@@ -259,7 +259,7 @@ TEST(ColourPresets, SetForegroundAndBackgroundAndClearBlink) {
   };
   console::ScriptedBackend backend;
   console::Pc pc(backend);
-  console::TextWindow window(pc);
+  applyform::TextWindow window(pc);
   for (const PresetCase& c : cases) {
     window.SetCurrentAttribute(c.before);
     applyform::ApplyPreset(window, c.preset);

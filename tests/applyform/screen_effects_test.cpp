@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "applyform/screen_effects.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 #include "form_harness.h"
 
 namespace applyform_test {
@@ -23,7 +23,7 @@ class EffectsTest : public ::testing::Test {
 
   FormTestBackend backend_;
   console::Pc pc_;
-  console::TextWindow window_;
+  applyform::TextWindow window_;
 };
 
 console::DacColour Lowered(console::DacColour c, int passes) {

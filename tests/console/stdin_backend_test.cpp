@@ -10,7 +10,7 @@
 
 #include "console/pc.h"
 #include "headless/stdin_backend.h"
-#include "headless/stdin_keys.h"
+#include "console/stdin_keys.h"
 
 namespace console_test {
 namespace {

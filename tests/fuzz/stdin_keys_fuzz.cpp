@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "headless/stdin_keys.h"
+#include "console/stdin_keys.h"
 
 namespace {
 

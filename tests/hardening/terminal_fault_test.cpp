@@ -122,14 +122,15 @@ TEST(TerminalFault, ATerminalThatStopsReadingHoldsNoSignalAndNoMemory) {
   }
 }
 
-TEST(TerminalFault, StandardInputAtItsEndOrClosedEndsAsCtrlC) {
+TEST(TerminalFault, StandardInputAtItsEndEndsAsCtrlC) {
   struct Case {
     const char* binary;
     const char* input;
     bool reader;
   };
-  for (const Case& c : {Case{READER_BINARY, "/dev/null", true}, Case{READER_BINARY, "-", true},
-                        Case{APPLYFORM_BINARY, "/dev/null", false}, Case{APPLYFORM_BINARY, "-", false}}) {
+  // A closed standard input is opened on /dev/null at start, so it is this
+  // same case.
+  for (const Case& c : {Case{READER_BINARY, "/dev/null", true}, Case{APPLYFORM_BINARY, "/dev/null", false}}) {
     PtyTerminal t({.binary = c.binary, .directory = Scratch(), .standardInput = c.input});
     ASSERT_TRUE(t.Start());
     ASSERT_TRUE(t.Ended(10000)) << c.binary << " " << c.input << "\n" << t.Screen();

@@ -81,6 +81,16 @@ std::string Apply(const BrokenCase& c, std::string bytes) {
 
 const std::string x47(47, 'x'), y81(81, 'y');
 
+// Section rules as the texts write them, ending one column past or short of
+// the 79th.
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
+}
+const std::string kRuleTo80 = "  ── RULE " + Repeat("─", 70);
+const std::string kHeadlineTo78 = " " + Repeat("═", 30) + "╡ T I T L E ╞" + Repeat("═", 34);
+
 // Line numbers: a full row of an .ans file has no line end, so it shares
 // its line with the next row.
 const BrokenCase kCases[] = {
@@ -118,9 +128,9 @@ const BrokenCase kCases[] = {
      "box-reviews.ans:9: row 7, column 30: outside the box's cells, found 21h"},
     // The texts.
     {"news past its 6799 cells", "01-news.ans", Edit::Replace, "\x1b[40C\r\n", "\x1b[40CZ\r\n",
-     "01-news.ans:1: row 84, column 79: entry 1: the last line must end before column 79"},
+     "01-news.ans:2: row 84, column 79: entry 1: the last line must end before column 79"},
     {"members one row too long", "02-members.ans", Edit::Append, "", "more",
-     "02-members.ans:1: character 6Dh below the picture's 51 rows"},
+     "02-members.ans:2: character 6Dh below the picture's 51 rows"},
     {"network's last line too long", "05-network.txt", Edit::SetLine, "15", x47,
      "05-network.txt:15:47: entry 5: the last line may hold at most 46 characters"},
     {"trivia line too wide", "07-trivia.txt", Edit::SetLine, "40", y81,
@@ -132,6 +142,14 @@ const BrokenCase kCases[] = {
      "13-picks.txt:10: entry 13: the text has 10 lines, it must have 11"},
     {"poem a line long", "10-poem.txt", Edit::Append, "", "\n",
      "10-poem.txt:15: entry 10: the text has 15 lines, it must have 14"},
+    {"section rule one column long", "07-trivia.txt", Edit::SetLine, "1", kRuleTo80,
+     "07-trivia.txt:1:80: entry 7: a section rule must end in the 79th of the 80 columns, this one "
+     "ends in the 80th"},
+    {"headline rule one column short", "12-reviews.txt", Edit::SetLine, "1", kHeadlineTo78,
+     "12-reviews.txt:1:78: entry 12: a section rule must end in the 79th of the 80 columns, this one "
+     "ends in the 78th"},
+    {"news rule reaching the edge", "01-news.ans", Edit::Replace, "\xcd\r\n", "\xcd\xcd",
+     "01-news.ans:1: row 1, column 79: entry 1: a section rule must end in the 79th of the 80 columns"},
     // The manifest.
     {"title too short", "manifest.txt", Edit::Replace, "Fixture Trivia!", "Fixture Trivia",
      "manifest.txt:54: entry 7's title must be 15 characters"},

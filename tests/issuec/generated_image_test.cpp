@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "reader/issue_image.h"
-#include "reader/issue_layout.h"
+#include "issue_format/issue_image.h"
+#include "issue_format/issue_layout.h"
 
 namespace {
 
@@ -30,50 +30,32 @@ TEST(GeneratedImage, CreditsRightAlignedTitlesPaddedLabelsCentred) {
   EXPECT_EQ(View(kIssueImage.Credit(2), 30), std::string(8, ' ') + "\xC4\xC4 Coder Fixture [FIX]");
   EXPECT_EQ(View(kIssueImage.Credit(8), 30), std::string(8, ' ') + "\xC4\xC4 [The Fixture Staff]");
   EXPECT_EQ(View(kIssueImage.Title(9), 26), "The Essay 09" + std::string(14, ' '));
-  const reader::MenuEntry& net = kIssueImage.EntryOf(reader::MenuId::Articles, 1);
+  const int net = layout::EntryNumberOf(reader::MenuId::Articles, 1);
   EXPECT_EQ(View(kIssueImage.Label(net), 22), std::string(9, ' ') + "Net" + std::string(10, ' '));
-  const reader::MenuEntry& reviews = kIssueImage.EntryOf(reader::MenuId::Reviews, 1);
+  const int reviews = layout::EntryNumberOf(reader::MenuId::Reviews, 1);
   EXPECT_EQ(View(kIssueImage.Label(reviews), 21), "Reviews of This Issue");  // fills its box
+  EXPECT_EQ(View(kIssueImage.BarLabel(reader::MenuId::Info), 10), "QoRIX Info");
   EXPECT_EQ(View(kIssueImage.BarLabel(reader::MenuId::Quit), 4), "Quit");
-  EXPECT_EQ(kIssueImage.markerChar, 0xFE);
-}
-
-TEST(GeneratedImage, CarriesTheTables) {
-  for (int n = 1; n <= reader::kEntryCount; ++n) {
-    const reader::MenuEntry& e = kIssueImage.Entry(n);
-    const layout::EntryRow& row = layout::kEntryTable[n - 1];
-    SCOPED_TRACE(n);
-    EXPECT_EQ(e.menu, row.menu);
-    EXPECT_EQ(e.item, row.item);
-    EXPECT_EQ(e.itemRow, row.itemRow);
-    EXPECT_EQ(e.kind, row.kind);
-    EXPECT_EQ(e.textLength, row.textLength);
-    EXPECT_EQ(e.maxTopLine, row.maxTopLine);
-    EXPECT_EQ(e.quoteColumn, row.quoteColumn);
-    EXPECT_EQ(e.credit, row.credit);
-    EXPECT_EQ(&kIssueImage.EntryOf(e.menu, e.item), &e);
-  }
-  EXPECT_EQ(kIssueImage.Menu(reader::MenuId::Reviews).boxColumn, 40);
   EXPECT_EQ(kIssueImage.BoxPicture(reader::MenuId::Quit).size(), 0u);
 }
 
 TEST(GeneratedImage, TextsStoredInStorageOrderAndReachedThroughTheTable) {
   // Storage order Info 1-4, Articles 1, 2, 5, 4, 3, 6, 7, Reviews 1-2.
-  EXPECT_EQ(kIssueImage.Entry(1).textOffset, 0u);
-  EXPECT_EQ(kIssueImage.Entry(9).textOffset, kIssueImage.Entry(6).textOffset + 4560);
-  EXPECT_EQ(kIssueImage.Entry(8).textOffset, kIssueImage.Entry(9).textOffset + 2720);
-  EXPECT_EQ(kIssueImage.Entry(7).textOffset, kIssueImage.Entry(8).textOffset + 4400);
-  EXPECT_EQ(kIssueImage.Entry(13).textOffset + 848, kIssueImage.entryTexts.size());
+  const auto& offsets = kIssueImage.textOffsets;
+  EXPECT_EQ(offsets[1 - 1], 0u);
+  EXPECT_EQ(offsets[9 - 1], offsets[6 - 1] + 4560);
+  EXPECT_EQ(offsets[8 - 1], offsets[9 - 1] + 2720);
+  EXPECT_EQ(offsets[7 - 1], offsets[8 - 1] + 4400);
+  EXPECT_EQ(offsets[13 - 1] + 848, kIssueImage.entryTexts.size());
 
   // Line 3 (0-based 2) of entry 7 is the fixture file's third line, padded.
   std::ifstream in(std::string(ISSUEC_FIXTURE_DIR) + "/07-trivia.txt");
   std::string line;
   for (int n = 0; n < 3; ++n) std::getline(in, line);
   std::string want = line.substr(0, line.find("\xE2\x94\x80")) + "\xC4\xC4";
-  EXPECT_EQ(View(kIssueImage.TextLine(kIssueImage.Entry(7), 2), want.size()), want);
+  EXPECT_EQ(View(kIssueImage.TextLine(7, 2), want.size()), want);
   // Entry 1's last line: 79 cells, and the news text's first cell is coloured.
-  const reader::MenuEntry& news = kIssueImage.Entry(1);
-  EXPECT_EQ(kIssueImage.TextLine(news, 0)[1], 0x16);  // ESC[0;33;44m: brown (no bold) on blue
+  EXPECT_EQ(kIssueImage.TextLine(1, 0)[1], 0x16);  // ESC[0;33;44m: brown (no bold) on blue
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ def cell_text(name, lines, last):
     for n in range(lines):
         width = last if n == lines - 1 else 80
         words = ("line %d of %s " % (n + 1, name)) * 8
-        if n % 2:
+        if n == 1:  # a section rule, ending in the 79th column
+            out.append(row(" " + sgr(0, 36) + "\xcd" * 78))
+        elif n % 2:
             out.append(row(sgr(0, 1, 32 + n % 5) + words[:width]))
         else:
             out.append(row(sgr(0, 33, 44) + words[:width // 2] + sgr(0) + ESC + "%dC" % (width - width // 2)))
@@ -162,8 +164,9 @@ def cell_text(name, lines, last):
 
 
 def plain_text(name, lines, last):
-    out = []
-    for n in range(lines):
+    heading = "  ── %s " % name
+    out = [heading + "─" * (79 - len(heading))]  # a section rule, ending in the 79th column
+    for n in range(1, lines):
         width = last if n == lines - 1 else 80
         text = ("%s line %d ── ░▒▓ café " % (name, n + 1)) * 5
         out.append(text[:width - (n % 3) * 5].rstrip())

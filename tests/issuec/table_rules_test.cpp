@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "reader/issue_layout.h"
+#include "issue_format/issue_layout.h"
 
 namespace {
 

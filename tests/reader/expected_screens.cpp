@@ -47,22 +47,21 @@ Screen MenuScreenOf(const IssueImage& image, ReaderState state, Cell bottomRight
   screen.Put(g.boxRow + g.boxRows + 1, g.boxColumn + 2, box.subspan(w + g.boxRows * (w + 1), w - 1));
 
   const int row = g.itemRows.at(state.item - 1);
-  const MenuEntry& entry = image.Entry(g.firstEntry + state.item - 1);
-  screen.Put(row, g.boxColumn + 1, image.Label(entry), w - 2, 0x0F);
+  screen.Put(row, g.boxColumn + 1, image.Label(g.firstEntry + state.item - 1), w - 2, 0x0F);
   screen.At(row, g.boxColumn + 1) = Cell{0xFE, 0x0F};
   screen.At(row, g.boxColumn + w - 2) = Cell{0xFE, 0x0F};
   return screen;
 }
 
 Screen ViewerScreenOf(const IssueImage& image, int entryNumber, int top) {
-  const MenuEntry& entry = image.Entry(entryNumber);
+  const layout::EntryRow& entry = layout::Entry(entryNumber);
   Screen screen(kViewerBlank);
   screen.Put(0, 0, image.viewerHeader);
   screen.Put(21, 0, image.viewerFooter);
   screen.Put(22, 7, image.Title(entryNumber), 26, 0x70);
   screen.Put(22, 44, image.Credit(entry.credit), 30, 0x70);
   screen.At(22, entry.quoteColumn) = Cell{0x27, 0x70};
-  const std::uint8_t* text = image.TextLine(entry, 0);
+  const std::uint8_t* text = image.TextLine(entryNumber, 0);
   for (int i = 0; i < 17 * 80; ++i) {
     const int at = top * 80 + i;
     if (at >= entry.textLength) break;

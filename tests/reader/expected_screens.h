@@ -10,8 +10,8 @@
 
 #include "console/cell.h"
 #include "console/pc.h"
-#include "console/scripted_backend.h"
-#include "reader/issue_image.h"
+#include "headless/scripted_backend.h"
+#include "issue_format/issue_image.h"
 #include "reader/reader_state.h"
 
 namespace reader::testing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/issue_image.h"
+#include "issue_format/issue_image.h"
 #include "synthetic_issue.h"
 
 namespace reader::testing {

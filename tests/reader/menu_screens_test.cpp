@@ -106,8 +106,7 @@ TEST_P(MenuScreens, TheHighlightedItemIsItsLabelInWhiteOnBlackUnderTwoMarkers) {
     const console::Display& d = run.display;
     EXPECT_EQ(d.At(h.row, h.firstColumn), (console::Cell{0xFE, 0x0F}));
     EXPECT_EQ(d.At(h.row, h.lastColumn), (console::Cell{0xFE, 0x0F}));
-    const MenuEntry& entry = image().EntryOf(h.state.menu, h.state.item);
-    const std::uint8_t* label = image().Label(entry);
+    const std::uint8_t* label = image().Label(layout::EntryNumberOf(h.state.menu, h.state.item));
     for (int c = h.firstColumn + 1; c < h.lastColumn; ++c)
       EXPECT_EQ(d.At(h.row, c), (console::Cell{label[c - h.firstColumn], 0x0F})) << "column " << c;
     for (int c = h.barColumn; c < h.barColumn + h.barWidth; ++c)
@@ -122,7 +121,6 @@ TEST_P(MenuScreens, TheHighlightedItemIsItsLabelInWhiteOnBlackUnderTwoMarkers) {
 TEST_P(MenuScreens, NoPainterWritesTheBottomRightCell) {
   console::RunScripted(
       [this](console::Pc& pc) {
-        Selection selection;
         const console::Cell poison{0x20, 0x5A};
         pc.ClearRectangle(24, 79, 24, 79, poison.attribute);
         PaintBackground(pc, image());
@@ -130,8 +128,8 @@ TEST_P(MenuScreens, NoPainterWritesTheBottomRightCell) {
         for (MenuId m : {Info, Articles, Reviews, Quit}) ShowBarItem(pc, image(), m);
         for (MenuId m : {Info, Articles, Reviews}) {
           PaintDropDown(pc, image(), m);
-          for (int item = 1; item <= image().Menu(m).itemCount; ++item)
-            ShowItem(pc, image(), m, item, selection);
+          for (int item = 1; item <= layout::Menu(m).itemCount; ++item)
+            ShowItem(pc, image(), m, item);
         }
         EXPECT_EQ(pc.display().At(24, 79), poison);
         EXPECT_EQ(pc.display().At(24, 78), image().barPicture[158]);
@@ -139,20 +137,14 @@ TEST_P(MenuScreens, NoPainterWritesTheBottomRightCell) {
       "");
 }
 
-TEST_P(MenuScreens, ShowItemSelectsTheItemsEntryWithItsTitleCreditAndText) {
-  console::RunScripted(
-      [this](console::Pc& pc) {
-        for (int entry = 1; entry <= kEntryCount; ++entry) {
-          const MenuEntry& e = image().Entry(entry);
-          Selection selection;
-          ShowItem(pc, image(), e.menu, e.item, selection);
-          EXPECT_EQ(selection.entry, entry);
-          EXPECT_EQ(selection.title, image().titles[entry - 1].data());
-          EXPECT_EQ(selection.creditText, image().credits[e.credit - 1].data());
-          EXPECT_EQ(selection.text, &image().entryTexts[e.textOffset]);
-        }
-      },
-      "");
+TEST_P(MenuScreens, AnEntrysSelectionHasItsTitleCreditAndText) {
+  for (int entry = 1; entry <= kEntryCount; ++entry) {
+    const Selection selection = SelectionOf(image(), entry);
+    EXPECT_EQ(selection.entry, entry);
+    EXPECT_EQ(selection.title, image().titles[entry - 1].data());
+    EXPECT_EQ(selection.creditText, image().credits[layout::Entry(entry).credit - 1].data());
+    EXPECT_EQ(selection.text, &image().entryTexts[image().textOffsets[entry - 1]]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Issues, MenuScreens, ::testing::ValuesIn(IssueImages()), ImageName);

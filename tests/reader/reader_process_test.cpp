@@ -124,35 +124,12 @@ TEST(ReaderInATerminal, CtrlCEndsItAsAnInterruptAndRestoresTheTerminal) {
 // With no terminal at all (no controlling terminal, keys on standard input,
 // standard output a pipe), the farewell comes out as text lines.
 TEST(ReaderWithoutATerminal, KeysFromStandardInputAndTheFarewellAsTextOnStandardOutput) {
-  int in[2], out[2];
-  ASSERT_EQ(pipe(in), 0);
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setsid();  // no controlling terminal
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[1]);
-    close(out[0]);
-    execl(READER_BINARY, READER_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
   const std::string keys = keys::Right + keys::Enter + keys::Down + keys::Enter + keys::PgDn +
                            keys::Esc + keys::Left + keys::Left + keys::Enter;
-  ASSERT_EQ(write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  close(in[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(output, Farewell(/*asText=*/true));
+  const test_support::HeadlessRun run = test_support::RunWithoutATerminal(READER_BINARY, keys);
+  ASSERT_TRUE(WIFEXITED(run.waitStatus));
+  EXPECT_EQ(WEXITSTATUS(run.waitStatus), 0);
+  EXPECT_EQ(run.output, Farewell(/*asText=*/true));
 }
 
 }  // namespace

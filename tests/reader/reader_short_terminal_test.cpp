@@ -10,6 +10,7 @@
 
 #include "console/cp437.h"
 #include "expected_screens.h"
+#include "issue_format/issue_layout.h"
 #include "tmux_pane.h"
 
 namespace reader::testing {
@@ -67,14 +68,14 @@ TEST(ReaderOnTwentyFourRows, EveryMenuAndEveryPageOfEveryEntryShowsWhole) {
   int entriesRead = 0, pagesSeen = 0;
   pane.Press("Enter");
   for (MenuId menu : {MenuId::Info, MenuId::Articles, MenuId::Reviews}) {
-    const int items = kIssueImage.Menu(menu).itemCount;
+    const int items = layout::Menu(menu).itemCount;
     for (int item = 1; item <= items; ++item) {
-      const int entry = kIssueImage.EntryNumberOf(menu, item);
+      const int entry = layout::EntryNumberOf(menu, item);
       const std::string name = "entry " + std::to_string(entry);
       ASSERT_TRUE(pane.Shows(MenuScreenOf(kIssueImage, {menu, static_cast<std::uint8_t>(item)}, bottomRight),
                              name + " in its drop-down"));
       pane.Press("Enter");
-      const int last = kIssueImage.Entry(entry).maxTopLine;
+      const int last = layout::Entry(entry).maxTopLine;
       for (int top = 0;; top = std::min(top + 16, last)) {
         ASSERT_TRUE(pane.Shows(ViewerScreenOf(kIssueImage, entry, top), name + " from line " + std::to_string(top)));
         ++pagesSeen;

@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "reader/issue_layout.h"
-#include "reader/issue_tables.h"
+#include "issue_format/issue_layout.h"
 
 namespace reader::testing {
 namespace {
@@ -41,10 +40,9 @@ std::unique_ptr<IssueImage> Build() {
 
   // Texts in their storage order, each cell or character distinct from its neighbours.
   std::uint32_t offset = 0;
-  std::array<std::uint32_t, kEntryCount> textOffsets{};
   for (int number : layout::kTextStorageOrder) {
     const layout::EntryRow& row = layout::kEntryTable[number - 1];
-    textOffsets[number - 1] = offset;
+    image->textOffsets[number - 1] = offset;
     for (int i = 0; i < row.textLength; ++i) {
       image->entryTexts[offset++] = Character(number * 31 + i * 3);
       if (row.kind == TextKind::CellText) image->entryTexts[offset++] = Colour(number * 17 + i);
@@ -78,7 +76,6 @@ std::unique_ptr<IssueImage> Build() {
   breaks();
   farewell[at] = '$';
 
-  layout::FillTables(*image, textOffsets);
   return image;
 }
 

@@ -4,7 +4,7 @@
 // whatever the real issue's content looks like.
 #pragma once
 
-#include "reader/issue_image.h"
+#include "issue_format/issue_image.h"
 
 namespace reader::testing {
 

@@ -58,7 +58,7 @@ TEST_P(ViewerScreens, EveryEntryOpensAtItsTopLineEvenAfterItWasLeftAtItsEnd) {
 
 TEST_P(ViewerScreens, TheEndOfEntryOneLeavesTheLastWindowCellBlank) {
   const console::ScriptedRun run = RunOn(image(), ToEntry(1) + Times(5, PgDn));
-  const std::uint8_t* text = image().TextLine(image().Entry(1), 84);
+  const std::uint8_t* text = image().TextLine(1, 84);
   // Row 20 shows the text's last line, 79 cells, then the frame's blank.
   for (int c = 0; c < 79; ++c)
     EXPECT_EQ(run.display.At(20, c), (console::Cell{text[2 * c], text[2 * c + 1]})) << "column " << c;
@@ -96,7 +96,7 @@ TEST_P(ViewerScreens, TheFooterHoldsTheTitleBetweenQuotesAndTheCreditAndRow24IsB
     const console::ScriptedRun run = RunOn(image(), ToEntry(f.entry));
     const console::Display& d = run.display;
     const std::uint8_t* title = image().Title(f.entry);
-    const std::uint8_t* credit = image().Credit(image().Entry(f.entry).credit);
+    const std::uint8_t* credit = image().Credit(layout::Entry(f.entry).credit);
     EXPECT_EQ(d.At(22, 6), image().viewerFooter[80 + 6]);
     for (int c = 7; c < 33; ++c) {
       if (c == f.quoteColumn) continue;

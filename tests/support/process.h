@@ -15,6 +15,16 @@ struct CommandResult {
 // Runs `command` through the shell and collects its standard output.
 CommandResult RunCommand(const std::string& command);
 
+struct HeadlessRun {
+  int waitStatus = -1;  // as waitpid reports it
+  std::string output;   // standard output
+};
+
+// Runs `binary` in a session of its own, so with no controlling terminal
+// (the programs then run headless), `keys` on standard input (at most a
+// pipe's worth) and standard output collected.
+HeadlessRun RunWithoutATerminal(const std::string& binary, const std::string& keys);
+
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 

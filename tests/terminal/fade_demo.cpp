@@ -9,22 +9,22 @@
 #include <string>
 
 #include "console/pc.h"
-#include "console/program.h"
+#include "launcher/program.h"
 
 namespace {
 
 void FadePass(console::Pc& pc) {
-  while (pc.ReadPort(0x3DA) & 0x08) {
+  while (pc.ReadPort(console::kInputStatus) & console::kVerticalRetrace) {
   }
-  while (!(pc.ReadPort(0x3DA) & 0x08)) {
+  while (!(pc.ReadPort(console::kInputStatus) & console::kVerticalRetrace)) {
   }
   for (int entry = 0; entry < 256; ++entry) {
     const auto index = static_cast<std::uint8_t>(entry);
-    pc.WritePort(0x3C7, index);
+    pc.WritePort(console::kDacReadIndex, index);
     std::uint8_t rgb[3];
-    for (std::uint8_t& component : rgb) component = pc.ReadPort(0x3C9);
-    pc.WritePort(0x3C8, index);
-    for (std::uint8_t component : rgb) pc.WritePort(0x3C9, component > 0 ? component - 1 : 0);
+    for (std::uint8_t& component : rgb) component = pc.ReadPort(console::kDacData);
+    pc.WritePort(console::kDacWriteIndex, index);
+    for (std::uint8_t component : rgb) pc.WritePort(console::kDacData, component > 0 ? component - 1 : 0);
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "terminal/early_keys.h"
-#include "terminal/job_control.h"
+#include "early_keys.h"
+#include "job_control.h"
 
 namespace console::terminal {
 namespace {

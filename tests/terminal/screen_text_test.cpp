@@ -1,4 +1,4 @@
-#include "terminal/screen_text.h"
+#include "screen_text.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +64,6 @@ TEST(FinalScreen, LeavesWhatThePcWouldHaveLeftVisible) {
     const std::size_t length = FinalScreen(display, c.mode, out.data(), out.size());
     EXPECT_EQ(std::string(out.data(), length), c.expected) << c.name;
   }
-}
-
-TEST(StandardOutputText, IsUtf8WithUnixLineEnds) {
-  const std::uint8_t bytes[] = {'H', 'i', 0x0D, 0x0A, 0x82, 0x09, 0xB0, 0x0D};
-  char out[3 * sizeof bytes];
-  EXPECT_EQ(std::string(out, StandardOutputText(bytes, sizeof bytes, out)), "Hi\n\u00e9\t\u2591");
 }
 
 }  // namespace

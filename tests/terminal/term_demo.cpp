@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "console/pc.h"
-#include "console/program.h"
+#include "launcher/program.h"
 
 namespace {
 

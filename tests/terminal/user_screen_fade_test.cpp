@@ -1,6 +1,6 @@
 // The fade of the user's screen as a policy, in-process: its output goes
 // to a string, the terminal's replies are pushed in.
-#include "terminal/user_screen_fade.h"
+#include "user_screen_fade.h"
 
 #include <gtest/gtest.h>
 

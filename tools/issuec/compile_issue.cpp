@@ -5,14 +5,14 @@
 #include <iterator>
 #include <optional>
 
-#include "reader/issue_layout.h"
-#include "reader/issue_tables.h"
+#include "issue_format/issue_layout.h"
 #include "tools/issuec/ansi_art.h"
 #include "tools/issuec/manifest.h"
 #include "tools/issuec/manifest_rules.h"
 #include "tools/issuec/picture_rules.h"
 #include "tools/issuec/source_error.h"
 #include "tools/issuec/text_loader.h"
+#include "tools/issuec/text_rules.h"
 
 namespace issuec {
 namespace {
@@ -46,7 +46,7 @@ class Compiler {
       Strings(*manifest, image);
       Texts(*manifest, image);
     }
-    Tables(image);
+    BarLabels(image);
     CheckPrintable(image);
     return std::move(result_);
   }
@@ -177,6 +177,18 @@ class Compiler {
                                 std::to_string(row.textLength) + " cells)");
           return std::nullopt;
         }
+      bool rulesFit = true;
+      for (int r = 0; r < row.lines; ++r) {
+        std::string characters(kColumns, ' ');
+        for (int c = 0; c < kColumns; ++c) characters[c] = static_cast<char>(p->At(r, c).character);
+        if (std::optional<int> end = MisplacedRuleEnd(characters)) {
+          diagnostics().Add(Path(name), p->LineOf(r, *end - 1),
+                            "row " + std::to_string(r) + ", column " + std::to_string(*end - 1) + ": " +
+                                where + SectionRuleFault(*end));
+          rulesFit = false;
+        }
+      }
+      if (!rulesFit) return std::nullopt;
       for (int i = 0; i < row.textLength; ++i) {
         bytes.push_back(p->cells[i].character);
         bytes.push_back(p->cells[i].attribute);
@@ -208,6 +220,9 @@ class Compiler {
                                                            std::to_string(limit) + " characters"),
                           limit + 1);
         fits = false;
+      } else if (std::optional<int> end = MisplacedRuleEnd(lines[n])) {
+        diagnostics().Add(Path(name), n + 1, where + SectionRuleFault(*end), *end);
+        fits = false;
       }
       lines[n].resize(kColumns, ' ');
       bytes.insert(bytes.end(), lines[n].begin(), lines[n].end());
@@ -221,20 +236,17 @@ class Compiler {
     std::size_t offset = 0;
     for (int entry : layout::kTextStorageOrder) {
       const layout::EntryRow& row = layout::kEntryTable[entry - 1];
-      textOffsets_[entry - 1] = static_cast<std::uint32_t>(offset);
+      image.textOffsets[entry - 1] = static_cast<std::uint32_t>(offset);
       if (auto bytes = Text(manifest.entries[entry - 1].file.text, row, entry))
         std::copy(bytes->begin(), bytes->end(), image.entryTexts.begin() + offset);
       offset += layout::TextBytes(row);
     }
   }
 
-  void Tables(reader::IssueImage& image) {
-    std::size_t barLabelOffset = 0;
-    for (const layout::MenuRow& row : layout::kMenuTable) {
-      std::copy(row.barLabel.begin(), row.barLabel.end(), image.barLabels.begin() + barLabelOffset);
-      barLabelOffset += row.barLabel.size();
-    }
-    layout::FillTables(image, textOffsets_);
+  void BarLabels(reader::IssueImage& image) {
+    for (const layout::MenuRow& row : layout::kMenuTable)
+      std::copy(row.barLabel.begin(), row.barLabel.end(),
+                image.barLabels.begin() + layout::BarLabelOffset(row.id));
   }
 
   // The last word on two rules that hold for every byte the reader shows.
@@ -254,9 +266,9 @@ class Compiler {
     cells(image.reviewsBoxPicture, "a box");
     cells(image.viewerHeader, "the viewer's header");
     cells(image.viewerFooter, "the viewer's footer");
-    for (const reader::MenuEntry& e : image.entryTable) {
-      std::span<const std::uint8_t> text(&image.entryTexts[e.textOffset],
-                                         e.textLength * layout::BytesPerCell(e.kind));
+    for (int n = 1; n <= reader::kEntryCount; ++n) {
+      const layout::EntryRow& e = layout::Entry(n);
+      std::span<const std::uint8_t> text(image.TextLine(n, 0), layout::TextBytes(e));
       for (std::size_t i = 0; i < text.size(); ++i) {
         bool attribute = e.kind == TextKind::CellText && i % 2 == 1;
         if (attribute ? (text[i] & 0x80) != 0 : text[i] < 0x20) {
@@ -269,7 +281,6 @@ class Compiler {
 
   std::string directory_;
   CompiledIssue result_;
-  std::array<std::uint32_t, reader::kEntryCount> textOffsets_{};
 };
 
 }  // namespace

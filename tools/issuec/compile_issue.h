@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/issue_image.h"
+#include "issue_format/issue_image.h"
 #include "tools/issuec/diagnostics.h"
 
 namespace issuec {

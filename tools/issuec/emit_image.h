@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "reader/issue_image.h"
+#include "issue_format/issue_image.h"
 
 namespace issuec {
 

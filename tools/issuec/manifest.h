@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "reader/issue_image.h"
+#include "issue_format/issue_image.h"
 
 namespace issuec {
 

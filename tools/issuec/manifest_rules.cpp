@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "reader/issue_layout.h"
+#include "issue_format/issue_layout.h"
 
 namespace issuec {
 namespace {
@@ -32,7 +32,7 @@ std::string_view Handle(std::string_view credit) {
 
 }  // namespace
 
-std::array<std::uint8_t, 97> FarewellMessage(const Manifest& manifest, const std::string& file,
+std::array<std::uint8_t, reader::layout::kFarewellLength> FarewellMessage(const Manifest& manifest, const std::string& file,
                                              Diagnostics& diagnostics) {
   const ManifestValue& first = manifest.farewell[0];
   const ManifestValue& second = manifest.farewell[1];
@@ -60,7 +60,7 @@ std::array<std::uint8_t, 97> FarewellMessage(const Manifest& manifest, const std
     if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
       diagnostics.Add(file, second.line, "the group's name in the farewell must be in capitals");
   }
-  std::array<std::uint8_t, 97> message{};
+  std::array<std::uint8_t, reader::layout::kFarewellLength> message{};
   std::string bytes = "\n\r\n\r" + first.text + "\n\r\n\r" + second.text + "\n\r\n\r$";
   if (bytes.size() == message.size()) std::copy(bytes.begin(), bytes.end(), message.begin());
   return message;

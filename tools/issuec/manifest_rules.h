@@ -4,13 +4,14 @@
 #include <array>
 #include <string>
 
+#include "issue_format/issue_layout.h"
 #include "tools/issuec/diagnostics.h"
 #include "tools/issuec/manifest.h"
 
 namespace issuec {
 
 // The 97-byte '$'-string, or faults reported.
-std::array<std::uint8_t, 97> FarewellMessage(const Manifest& manifest, const std::string& file,
+std::array<std::uint8_t, reader::layout::kFarewellLength> FarewellMessage(const Manifest& manifest, const std::string& file,
                                              Diagnostics& diagnostics);
 // A credit right-aligned in 30 characters.
 std::string Credit(const Manifest& manifest, int number, const std::string& file,

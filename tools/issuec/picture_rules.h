@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/issue_layout.h"
+#include "issue_format/issue_layout.h"
 #include "tools/issuec/ansi_art.h"
 #include "tools/issuec/diagnostics.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "console/pc.h"
-#include "console/scripted_backend.h"
+#include "headless/scripted_backend.h"
 #include "tools/screenshot/ansilove_render.h"
 #include "tools/screenshot/key_script.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 
@@ -17,6 +17,6 @@ struct ClosingLine {
 extern const std::array<ClosingLine, 10> kClosingText;
 
 // Each line with ShowText, ended by EndLine, from the cursor down.
-void ShowClosingText(console::TextWindow& window);
+void ShowClosingText(TextWindow& window);
 
 }  // namespace applyform

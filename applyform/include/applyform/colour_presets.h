@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 
@@ -36,14 +36,14 @@ inline constexpr std::array<PresetColours, 7> kColourPresets = {{
     {ColourPreset::YellowOnBlack, 14, 0},
 }};
 
-void ApplyPreset(console::TextWindow& window, ColourPreset preset);
+void ApplyPreset(TextWindow& window, ColourPreset preset);
 
-inline void WhiteOnBlack(console::TextWindow& w) { ApplyPreset(w, ColourPreset::WhiteOnBlack); }
-inline void LightGreyOnBlack(console::TextWindow& w) { ApplyPreset(w, ColourPreset::LightGreyOnBlack); }
-inline void DarkGreyOnBlack(console::TextWindow& w) { ApplyPreset(w, ColourPreset::DarkGreyOnBlack); }
-inline void LightGreenOnBlack(console::TextWindow& w) { ApplyPreset(w, ColourPreset::LightGreenOnBlack); }
-inline void CyanText(console::TextWindow& w) { ApplyPreset(w, ColourPreset::CyanText); }
-inline void DarkGreyOnLightGrey(console::TextWindow& w) { ApplyPreset(w, ColourPreset::DarkGreyOnLightGrey); }
-inline void YellowOnBlack(console::TextWindow& w) { ApplyPreset(w, ColourPreset::YellowOnBlack); }
+inline void WhiteOnBlack(TextWindow& w) { ApplyPreset(w, ColourPreset::WhiteOnBlack); }
+inline void LightGreyOnBlack(TextWindow& w) { ApplyPreset(w, ColourPreset::LightGreyOnBlack); }
+inline void DarkGreyOnBlack(TextWindow& w) { ApplyPreset(w, ColourPreset::DarkGreyOnBlack); }
+inline void LightGreenOnBlack(TextWindow& w) { ApplyPreset(w, ColourPreset::LightGreenOnBlack); }
+inline void CyanText(TextWindow& w) { ApplyPreset(w, ColourPreset::CyanText); }
+inline void DarkGreyOnLightGrey(TextWindow& w) { ApplyPreset(w, ColourPreset::DarkGreyOnLightGrey); }
+inline void YellowOnBlack(TextWindow& w) { ApplyPreset(w, ColourPreset::YellowOnBlack); }
 
 }  // namespace applyform

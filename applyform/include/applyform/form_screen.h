@@ -8,7 +8,7 @@
 #include "applyform/banner.h"
 #include "applyform/colour_presets.h"
 #include "applyform/field_table.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 
@@ -138,6 +138,6 @@ inline constexpr FormLayout kFormLayout = detail::BuildFormLayout();
 
 // Clears the window in the current colour and paints rows 1-18. Ends with the
 // cursor at column 1, row 19, in LightGreyOnBlack.
-void FormScreen(console::TextWindow& window);
+void FormScreen(TextWindow& window);
 
 }  // namespace applyform

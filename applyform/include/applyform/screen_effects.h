@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/pc.h"
-#include "console/text_window.h"
+#include "applyform/text_window.h"
 
 namespace applyform {
 
@@ -19,13 +19,13 @@ inline constexpr int kSweepRow = 24;
 void FadePass(console::Pc& pc);
 
 // 64 passes, one per displayed frame, then ResetTextMode.
-void PaletteFade(console::TextWindow& window);
+void PaletteFade(TextWindow& window);
 
 // Cursor shape 2607h: start line 6 with the hide bit.
 void HideCursor(console::Pc& pc);
 
 // Sweeps a light green letter through the dark grey prompt on row 24 until a
 // key is waiting; the key stays unread.
-void KeySweep(console::TextWindow& window);
+void KeySweep(TextWindow& window);
 
 }  // namespace applyform

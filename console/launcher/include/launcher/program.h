@@ -1,0 +1,18 @@
+// Running a program on the emulated PC: chooses the terminal backend when
+// there is a terminal and the headless one when there is none, and makes
+// every way out restore the terminal.
+#pragma once
+
+#include "console/pc.h"
+
+namespace console {
+
+using ProgramMain = void (*)(Pc& pc);
+
+// Runs `program` to its end (its return, ExitProgram or a default break,
+// each unwinding its stack) and returns the process exit code. A default
+// break re-raises SIGINT after the terminal is restored, so the shell sees
+// the usual status of a program ended by Ctrl-C.
+int RunProgram(ProgramMain program);
+
+}  // namespace console

@@ -1,0 +1,414 @@
+#include "terminal/terminal_backend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "console/fd_output.h"
+#include "console/stdin_keys.h"
+#include "early_keys.h"
+#include "job_control.h"
+#include "screen_fit.h"
+#include "screen_text.h"
+#include "signal_relay.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+#include "terminal_setup.h"
+#include "tty_output.h"
+#include "user_screen_fade.h"
+
+namespace console::terminal {
+namespace {
+
+// A poll timeout in milliseconds until `wake` (-1: none).
+int TimeoutUntil(TimePoint wake, TimePoint now) {
+  if (wake == TimePoint::max()) return -1;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+  return static_cast<int>(wait < 0 ? 0 : wait > 3600000 ? 3600000 : wait);
+}
+
+class TerminalBackend final : public Backend, private KeyEvents {
+ public:
+  explicit TerminalBackend(const TerminalOptions& options)
+      : options_(options),
+        sink_(options.ttyFd),
+        renderer_(std::make_unique<Renderer>(sink_, options.mode)),
+        last_(std::make_unique<Display>()),
+        view_(std::make_unique<Display>()),
+        finalText_(std::make_unique<std::array<char, kFinalScreenSize>>()) {
+    // Never held by a terminal that stops reading (see tty_output.h).
+    MakeNonBlocking(options_.ttyFd);
+  }
+
+  ~TerminalBackend() override {
+    TerminalSetup::KeepOnCrash(nullptr, renderer_->mode(), nullptr, 0);
+    if (!finished_) {
+      setup_.Leave();
+      signals_.Uninstall();
+    }
+    close(options_.ttyFd);
+  }
+
+  bool Start() {
+    if (!signals_.Install()) return false;
+    if (!setup_.Enter(options_.ttyFd, options_.mayAskColours)) {
+      signals_.Uninstall();
+      return false;
+    }
+    // Asked now, awaited only if the first frame shows nothing (a fade
+    // first): a program that draws at once starts without the wait.
+    if (!fade_.Ask(options_.mayAskColours, sink_)) setup_.EnterAlternateScreen();
+    TerminalSetup::KeepOnCrash(last_.get(), renderer_->mode(), finalText_->data(), finalText_->size());
+    CheckSize();
+    return true;
+  }
+
+  void Present(const Display& display) override {
+    *last_ = display;
+    haveLast_ = true;
+    if (OnWayOut()) TakeSignals();
+    Show(display);
+  }
+
+  void WaitInput(InputSink& sink, TimePoint deadline) override {
+    BeginDelivery(sink);
+    for (;;) {
+      const TimePoint now = Now();
+      decoder_.Flush(now, *this);
+      if (fit_ == Fit::Notice) HoldWhileNotice();
+      if (delivered_ || now >= deadline) return;
+      if (!ttyOpen_ && (!ReadsKeysFd() || keysEnded_) && deadline == TimePoint::max()) {
+        sink.EndOfInput();  // nothing could ever end this wait
+        return;
+      }
+      TimePoint wake = deadline;
+      if (std::optional<TimePoint> esc = decoder_.Deadline(); esc && *esc < wake) wake = *esc;
+      Gather(TimeoutUntil(wake, now));
+      if (delivered_) return;
+    }
+  }
+
+  void PollInput(InputSink& sink) override {
+    BeginDelivery(sink);
+    decoder_.Flush(Now(), *this);
+    Gather(0);
+    if (fit_ == Fit::Notice) HoldWhileNotice();
+  }
+
+  TimePoint Now() override { return Clock::now(); }
+
+  bool StandardOutputIsScreen() const override { return options_.standardOutputIsTty; }
+
+  void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
+    WriteStandardOutputText(options_.outputFd, bytes, count);
+    // A reader gone (EPIPE) raised SIGPIPE: end by it, the terminal restored.
+    if (OnWayOut()) TakeSignals();
+  }
+
+  void Beep() override { sink_.Write("\a", 1); }
+
+  void Finish(const Display& display) override {
+    if (finished_) return;
+    finished_ = true;
+    // Replies still on their way would land in the shell.
+    if (fade_.Asked() && !OnWayOut()) AwaitColourReplies();
+    setup_.Leave();
+    const int pendingEnd = endingSignal_ != 0 ? endingSignal_ : PendingEndingSignal();
+    signals_.Uninstall();
+    const std::size_t length =
+        FinalScreen(display, renderer_->mode(), finalText_->data(), finalText_->size());
+    sink_.Write(finalText_->data(), length);
+    // A signal that came as the program ended still ends it, by that signal.
+    if (pendingEnd != 0) {
+      SignalRelay::RaiseWithDefault(pendingEnd);
+      std::_Exit(128 + pendingEnd);
+    }
+  }
+
+ private:
+  bool ReadsKeysFd() const { return options_.keysFd >= 0; }
+
+  // --- keys from the decoder (the terminal's) ---
+  void Byte(std::uint8_t dosByte) override {
+    if (ReadsKeysFd()) return;  // the keys come from the redirected input
+    if (inputSink_ == nullptr) return early_.Key(dosByte);
+    inputSink_->Key(dosByte);
+    delivered_ = true;
+  }
+  void Break() override { GiveBreak(); }
+  void Suspend() override { jobs_.RequestSuspend(); }
+  void ColourReported(const ColourReport& report) override { fade_.Report(report); }
+
+  void GiveBreak() {
+    if (inputSink_ == nullptr) return early_.Break();
+    inputSink_->Break();
+    delivered_ = breakGiven_ = true;
+  }
+
+  void BeginDelivery(InputSink& sink) {
+    inputSink_ = &sink;
+    delivered_ = false;
+    if (early_.DeliverTo(sink)) delivered_ = true;
+    if (jobs_.SuspendPending()) SuspendNow();
+  }
+
+  // --- the colours of the user's screen ---
+
+  // The first frame decides: one that shows nothing (a fade first) waits
+  // for the colours; any other goes to the alternate screen at once.
+  void SettleColourQueries(bool firstFrameBlank) {
+    if (firstFrameBlank) AwaitColourReplies();
+    if (fade_.Settle(firstFrameBlank)) {
+      setup_.RestoreColoursOnExit(fade_.Restore());
+    } else {
+      setup_.EnterAlternateScreen();
+    }
+    // Ctrl-Z typed during the wait acts now, not at the next key.
+    if (jobs_.SuspendPending() && !finished_) SuspendNow();
+  }
+
+  // Waits a moment for the replies to the colour queries; Ctrl-C, Ctrl-Z
+  // and the signals end the wait at once.
+  void AwaitColourReplies() {
+    const TimePoint deadline = Now() + UserScreenFade::kReplyWait;
+    while (!fade_.AllReported() && !early_.NearlyFull() && !early_.HoldsBreak() &&
+           !jobs_.SuspendPending()) {
+      const TimePoint now = Now();
+      if (now >= deadline) break;
+      pollfd fds[2] = {{signals_.readFd(), POLLIN, 0}, {options_.ttyFd, POLLIN, 0}};
+      if (poll(fds, 2, TimeoutUntil(deadline, now)) <= 0) continue;  // timeout, or a signal
+      if (fds[0].revents & POLLIN) TakeSignals();
+      if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+        std::uint8_t bytes[256];
+        const ssize_t got = read(options_.ttyFd, bytes, sizeof bytes);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;  // noticed later
+        if (got > 0) decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+      }
+    }
+  }
+
+  // The user's colours come back on the alternate screen, inside the
+  // synchronized update the next frame ends, so the user's own screen
+  // never flashes back at full brightness.
+  void EndFadeOnScreen() {
+    fade_.End();
+    sink_.Write("\x1b[?2026h", 8);
+    setup_.EnterAlternateScreen();
+    sink_.Write(fade_.Restore(), fade_.RestoreLength());
+    renderer_->Invalidate();
+  }
+
+  // --- frames ---
+
+  // While the program has shown nothing, the fade darkens the user's own
+  // screen; from the first thing shown, the alternate screen.
+  void Show(const Display& display) {
+    if (fade_.Asked()) SettleColourQueries(ShowsNothing(display));
+    if (fit_ == Fit::Notice) return;
+    if (fade_.Fading()) {
+      if (fade_.FadeFrame(display, sink_)) return;
+      EndFadeOnScreen();
+    }
+    if (fit_ == Fit::ShortView) {
+      leftOutRow_ = RowToLeaveOut(display, leftOutRow_);
+      MakeShortView(display, leftOutRow_, *view_);
+      renderer_->Frame(*view_);
+      return;
+    }
+    renderer_->Frame(display);
+  }
+
+  void Redraw() {
+    if (haveLast_) Show(*last_);
+  }
+
+  // Below 80x24 a notice instead of the screen; 24 rows get the short
+  // view. The screen returns whole once the terminal is large enough.
+  void CheckSize(bool resized = false) {
+    winsize size{};
+    int columns = kColumns, rows = kRows;
+    if (ioctl(options_.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      columns = size.ws_col;
+      rows = size.ws_row;
+    }
+    const bool changed = columns != columns_ || rows != rows_;
+    columns_ = columns;
+    rows_ = rows;
+    renderer_->SetTerminalColumns(columns);
+    renderer_->SetTerminalRows(rows);
+    const Fit fit = FitFor(columns, rows);
+    const Fit before = fit_;
+    fit_ = fit;
+    if (fit == Fit::Notice) {
+      // The notice belongs on the alternate screen, never over the user's own.
+      if (fade_.Asked()) SettleColourQueries(false);
+      if (fade_.Fading()) EndFadeOnScreen();
+      if (changed || resized || before != Fit::Notice) {
+        char notice[kNoticeSize];
+        sink_.Write(notice, FormatNotice(columns_, rows_, notice, sizeof notice));
+      }
+      renderer_->Invalidate();
+      return;
+    }
+    if (changed || resized || before != fit) {
+      renderer_->Invalidate();
+      Redraw();
+    }
+  }
+
+  // While the notice shows, the program waits: keys go on into the
+  // keyboard buffer and are acted on once the screen shows again; Ctrl-C
+  // (and the end of input) is handed over at once.
+  void HoldWhileNotice() {
+    while (fit_ == Fit::Notice && !breakGiven_ && !inputEnded_) {
+      const TimePoint now = Now();
+      decoder_.Flush(now, *this);
+      const std::optional<TimePoint> esc = decoder_.Deadline();
+      Gather(esc ? TimeoutUntil(*esc, now) : -1);
+    }
+  }
+
+  // --- the POSIX loop ---
+
+  // One wait in poll() on the signals, the terminal and a redirected input.
+  void Gather(int timeoutMs) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    fds[count++] = {signals_.readFd(), POLLIN, 0};
+    const nfds_t ttyIndex = ttyOpen_ ? count++ : 3;
+    if (ttyOpen_) fds[ttyIndex] = {options_.ttyFd, POLLIN, 0};
+    const bool readKeys = ReadsKeysFd() && !keysEnded_;
+    const nfds_t keysIndex = readKeys ? count++ : 3;
+    if (readKeys) fds[keysIndex] = {options_.keysFd, POLLIN, 0};
+    if (poll(fds, count, timeoutMs) <= 0) return;  // timeout, or a signal noted in the pipe
+
+    if (fds[0].revents & POLLIN) TakeSignals();
+    if (ttyIndex < count && (fds[ttyIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+      std::uint8_t bytes[256];
+      const ssize_t got = read(options_.ttyFd, bytes, sizeof bytes);
+      if (got > 0) {
+        decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // Hung up: whether the hangup's signal or its end of file comes
+        // first, the program ends as SIGHUP ends it; ignoring SIGHUP (as
+        // under nohup) makes it the end of input instead.
+        ttyOpen_ = false;
+        if (!signals_.LeftIgnored(SIGHUP)) EndBySignal(SIGHUP);
+        if (!ReadsKeysFd()) EndInput();
+      }
+    }
+    if (keysIndex < count && (fds[keysIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+      std::uint8_t bytes[256];
+      const ssize_t got = read(options_.keysFd, bytes, sizeof bytes);
+      if (got > 0) {
+        // Already DOS bytes; 03h is Ctrl-Break, as without a terminal.
+        stdinKeys_.Feed(bytes, static_cast<std::size_t>(got), *inputSink_);
+        delivered_ = true;
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        keysEnded_ = true;
+        EndInput();
+      }
+    }
+    if (jobs_.SuspendPending()) SuspendNow();
+  }
+
+  void EndInput() {
+    inputEnded_ = true;
+    if (inputSink_ != nullptr) inputSink_->EndOfInput();
+    delivered_ = true;
+  }
+
+  // The signals noted in the self-pipe, acted on in the main line.
+  void TakeSignals() {
+    while (int signal = signals_.Next()) {
+      switch (signal) {
+        // Drawn again even at the size it had: resizes in between may have
+        // cut the terminal's content.
+        case SIGWINCH: CheckSize(/*resized=*/true); break;
+        case SIGINT: GiveBreak(); break;  // sent by kill: the same as Ctrl-C
+        case SIGTSTP: jobs_.RequestSuspend(); break;
+        case SIGCONT:
+          if (jobs_.Continued()) {
+            setup_.Leave();
+            EnterAgain();
+          }
+          break;
+        default: EndBySignal(signal);
+      }
+    }
+  }
+
+  // The first noted signal that ends the program, left in the pipe
+  // unread until now; 0 when none came.
+  int PendingEndingSignal() {
+    int found = 0;
+    while (int signal = signals_.Next())
+      if (found == 0 && signal != SIGINT && SignalRelay::Ends(signal)) found = signal;
+    return found;
+  }
+
+  // Restores everything, then ends by the signal (in Finish).
+  [[noreturn]] void EndBySignal(int signal) {
+    BeginWayOut();
+    endingSignal_ = signal;
+    Finish(*last_);
+    std::_Exit(128 + signal);  // should the signal not end us after all
+  }
+
+  // Ctrl-Z: the terminal as found while stopped, ours again on resume.
+  void SuspendNow() {
+    jobs_.Suspending();
+    setup_.Leave();
+    SignalRelay::StopJob();
+    signals_.Catch(SIGTSTP);
+    EnterAgain();
+  }
+
+  void EnterAgain() {
+    setup_.Enter(options_.ttyFd, fade_.Fading());
+    fade_.Resent();
+    renderer_->Invalidate();
+    CheckSize();
+    Redraw();
+  }
+
+  TerminalOptions options_;
+  TtySink sink_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Display> last_;
+  std::unique_ptr<Display> view_;  // the 24-row view of last_
+  std::unique_ptr<std::array<char, kFinalScreenSize>> finalText_;
+  KeyDecoder decoder_;
+  StdinKeys stdinKeys_;
+  TerminalSetup setup_;
+  SignalRelay signals_;
+  EarlyKeys early_;
+  UserScreenFade fade_;
+  JobControl jobs_;
+  InputSink* inputSink_ = nullptr;
+  bool delivered_ = false;
+  bool breakGiven_ = false;
+  bool inputEnded_ = false;
+  bool haveLast_ = false;
+  bool finished_ = false;
+  bool ttyOpen_ = true;
+  bool keysEnded_ = false;
+  Fit fit_ = Fit::Whole;
+  int columns_ = 0, rows_ = 0;
+  int leftOutRow_ = -1;
+  int endingSignal_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options) {
+  auto backend = std::make_unique<TerminalBackend>(options);
+  if (!backend->Start()) return nullptr;
+  return backend;
+}
+
+}  // namespace console::terminal

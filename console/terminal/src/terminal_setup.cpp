@@ -1,0 +1,157 @@
+#include "terminal_setup.h"
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+#include "screen_text.h"
+#include "tty_modes.h"
+#include "tty_output.h"
+
+namespace console::terminal {
+namespace {
+
+// What the emergency restore needs, kept where a signal handler can reach it.
+volatile sig_atomic_t gArmed = 0;
+int gFd = -1;
+termios gFound{};
+char gRestore[1024];
+std::size_t gRestoreLength = 0;
+const Display* gDisplay = nullptr;
+ColourMode gMode = ColourMode::Ansi16;
+char* gFinalBuffer = nullptr;
+std::size_t gFinalSize = 0;
+
+void WriteAll(int fd, const char* bytes, std::size_t count) { WriteToTerminal(fd, bytes, count); }
+
+}  // namespace
+
+void TerminalSetup::Push(const char* undo, bool restoresModes) {
+  if (count_ < steps_.size()) steps_[count_++] = {undo, restoresModes};
+}
+
+bool TerminalSetup::Enter(int ttyFd, bool mainScreen) {
+  if (entered()) return true;
+  fd_ = ttyFd;
+  if (tcgetattr(fd_, &found_) != 0) return false;
+  termios raw = RawModes(found_);
+  // Drain, not flush: keys typed before the start still count.
+  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return false;
+  Push(nullptr, true);
+  // The order of the undo: the user's colours, text colours, cursor,
+  // scrolling, screen, then modes.
+  struct Mode {
+    const char* on;
+    const char* off;
+  };
+  static constexpr Mode kModes[] = {
+      {"\x1b[?1049h", "\x1b[?1049l"},     // alternate screen (with the cursor saved)
+      {"\x1b[?1007h", "\x1b[?1007l"},     // alternate scroll: the wheel sends Up/Down there
+      {"", "\x1b[?25h\x1b[0 q"},          // the renderer shapes and hides the cursor
+      {"", "\x1b[0m"},                    // and colours the text
+  };
+  char on[64];
+  std::size_t onLength = 0;
+  for (const Mode& mode : kModes) {
+    const bool screen = &mode == &kModes[0];
+    if (screen) screenStep_ = count_;
+    if (screen && mainScreen) {
+      Push(nullptr, false);
+      continue;
+    }
+    std::size_t length = std::strlen(mode.on);
+    std::memcpy(on + onLength, mode.on, length);
+    onLength += length;
+    Push(mode.off, false);
+  }
+  colourStep_ = count_;
+  Push(colourRestore_, false);
+  WriteAll(fd_, on, onLength);
+  gFd = fd_;
+  gFound = found_;
+  ArmEmergencyRestore();
+  return true;
+}
+
+void TerminalSetup::EnterAlternateScreen() {
+  if (!entered() || steps_[screenStep_].undo != nullptr) return;
+  WriteAll(fd_, "\x1b[?1049h", 8);
+  steps_[screenStep_].undo = "\x1b[?1049l";
+  ArmEmergencyRestore();
+}
+
+void TerminalSetup::RestoreColoursOnExit(const char* restore) {
+  colourRestore_ = restore;
+  if (!entered()) return;
+  steps_[colourStep_].undo = restore;
+  ArmEmergencyRestore();
+}
+
+// The emergency restore: the same undo, as one prebuilt string. A frame
+// cut off by a crash leaves synchronized output on, and perhaps the
+// scroll region it had set for moved rows: end both first.
+void TerminalSetup::ArmEmergencyRestore() {
+  gArmed = 0;
+  gRestoreLength = 0;
+  auto add = [](const char* text) {
+    std::size_t length = std::strlen(text);
+    if (gRestoreLength + length > sizeof gRestore) return;
+    std::memcpy(gRestore + gRestoreLength, text, length);
+    gRestoreLength += length;
+  };
+  add("\x1b[?2026l\x1b[r");
+  for (std::size_t i = count_; i-- > 0;)
+    if (steps_[i].undo != nullptr) add(steps_[i].undo);
+  gArmed = 1;
+}
+
+void TerminalSetup::Leave() {
+  if (!entered()) return;
+  gArmed = 0;
+  char undo[1024];
+  std::size_t length = 0;
+  while (count_ > 0) {
+    const Step& step = steps_[--count_];
+    if (step.undo != nullptr) {
+      std::size_t stepLength = std::strlen(step.undo);
+      std::memcpy(undo + length, step.undo, stepLength);
+      length += stepLength;
+    }
+    if (step.restoresModes) {
+      WriteAll(fd_, undo, length);
+      length = 0;
+      // Flush: keys meant for the program do not spill into the shell. On
+      // the way out on a signal, without waiting for output to drain: a
+      // terminal that reads nothing would hold us.
+      if (OnWayOut()) {
+        tcsetattr(fd_, TCSANOW, &found_);
+        tcflush(fd_, TCIFLUSH);
+      } else {
+        tcsetattr(fd_, TCSAFLUSH, &found_);
+      }
+    }
+  }
+  WriteAll(fd_, undo, length);
+}
+
+void TerminalSetup::KeepOnCrash(const Display* display, ColourMode mode, char* buffer,
+                                std::size_t size) {
+  gDisplay = display;
+  gMode = mode;
+  gFinalBuffer = buffer;
+  gFinalSize = size;
+}
+
+void TerminalSetup::EmergencyRestore() {
+  if (!gArmed) return;
+  gArmed = 0;
+  BeginWayOut();
+  WriteToTerminalSignalSafe(gFd, gRestore, gRestoreLength);
+  tcsetattr(gFd, TCSANOW, &gFound);
+  // FinalScreen only reads the display and writes the buffer: no locks,
+  // no allocation, so it may run here.
+  if (gDisplay != nullptr && gFinalBuffer != nullptr)
+    WriteToTerminalSignalSafe(gFd, gFinalBuffer, FinalScreen(*gDisplay, gMode, gFinalBuffer, gFinalSize));
+}
+
+}  // namespace console::terminal
