@@ -293,6 +293,11 @@ bool PtyTerminal::WaitForOutput(int ms) {
   return WaitFor([&] { return !output_.empty(); }, ms);
 }
 
+int PtyTerminal::UnreadOutput() const {
+  int count = 0;
+  return master_ >= 0 && ioctl(master_, FIONREAD, &count) == 0 ? count : -1;
+}
+
 void PtyTerminal::Type(const std::string& bytes) {
   if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
 }

@@ -101,15 +101,20 @@ TEST(TerminalFault, ATerminalThatStopsReadingHoldsNoSignalAndNoMemory) {
     ASSERT_TRUE(t.WaitFor([&] { return t.Row(23).find("Quit") != std::string::npos; }));
     const long rssBefore = t.ResidentKiB();
     t.StopReading();
-    // Left and Right between Quit and Info repaint the whole background:
-    // the terminal's buffer fills, and the program waits on it.
-    for (int i = 0; i < 300; ++i) t.Type(i % 2 ? "\x1b[C" : "\x1b[D");
+    // Enter, Enter, ...: into the viewer and back to the menu, each time
+    // nearly the whole screen drawn again; the terminal's buffer fills, and
+    // the program waits on it.
+    t.Type("\r");
+    for (int i = 0; i < 300; ++i) t.Type("\r");
     t.Pump(1500);
+    const std::size_t shownBefore = t.output().size();
+    ASSERT_GT(t.UnreadOutput(), 2000) << "the terminal's buffer should be full";
     const long rssBlocked = t.ResidentKiB();
     const long ticks = CpuTicks(t.pid());
     t.Pump(1000);
     EXPECT_LE(CpuTicks(t.pid()) - ticks, 5) << "waits in poll, never spins";
     EXPECT_LE(rssBlocked - rssBefore, 256) << "KiB grown while blocked";
+    EXPECT_EQ(t.output().size(), shownBefore) << "the test read nothing meanwhile";
     const auto sent = std::chrono::steady_clock::now();
     t.Signal(signal);
     ASSERT_TRUE(t.Ended(3000)) << "signal " << signal << " held by the full terminal";
@@ -117,6 +122,8 @@ TEST(TerminalFault, ATerminalThatStopsReadingHoldsNoSignalAndNoMemory) {
     EXPECT_LT(took, std::chrono::milliseconds(1500)) << "signal " << signal;
     EXPECT_TRUE(KilledBy(t, signal)) << t.StatusText();
     EXPECT_EQ(t.ModesNow(), t.modesBefore()) << "the modes come back without waiting for output";
+    RecordProperty("ms_to_end_" + std::to_string(signal),
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     RecordProperty("rss_before_kib_" + std::to_string(signal), std::to_string(rssBefore));
     RecordProperty("rss_blocked_kib_" + std::to_string(signal), std::to_string(rssBlocked));
   }
