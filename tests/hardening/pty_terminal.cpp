@@ -293,9 +293,15 @@ bool PtyTerminal::WaitForOutput(int ms) {
   return WaitFor([&] { return !output_.empty(); }, ms);
 }
 
-int PtyTerminal::UnreadOutput() const {
-  int count = 0;
-  return master_ >= 0 && ioctl(master_, FIONREAD, &count) == 0 ? count : -1;
+long PtyTerminal::WrittenBytes() const {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/io").c_str(), "r");
+  if (file == nullptr) return -1;
+  long bytes = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, file))
+    if (std::sscanf(line, "wchar: %ld", &bytes) == 1) break;
+  std::fclose(file);
+  return bytes;
 }
 
 void PtyTerminal::Type(const std::string& bytes) {

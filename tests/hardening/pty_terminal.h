@@ -51,7 +51,7 @@ class PtyTerminal {
   void StopReading() { reading_ = false; }
   void StartReading() { reading_ = true; }
   void CloseMaster();  // the terminal goes away: a hangup
-  int UnreadOutput() const;  // bytes the program wrote that the test has not read
+  long WrittenBytes() const;  // what the program has written in all (/proc wchar)
 
   // Waits for the program to end (pumping meanwhile); false when it has
   // not within `ms`. WIFSTOPPED states are passed over.

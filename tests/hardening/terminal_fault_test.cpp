@@ -106,9 +106,19 @@ TEST(TerminalFault, ATerminalThatStopsReadingHoldsNoSignalAndNoMemory) {
     // the program waits on it.
     t.Type("\r");
     for (int i = 0; i < 300; ++i) t.Type("\r");
-    t.Pump(1500);
+    // Blocked: it has written far more than the test read, and writes
+    // no more.
+    long written = -1;
+    ASSERT_TRUE(t.WaitFor(
+        [&] {
+          const long before = t.WrittenBytes();
+          t.Pump(300);
+          written = t.WrittenBytes();
+          return written == before && written - static_cast<long>(t.output().size()) > 8192;
+        },
+        15000))
+        << "the terminal's buffer never filled: " << written << " bytes written, " << t.output().size() << " read";
     const std::size_t shownBefore = t.output().size();
-    ASSERT_GT(t.UnreadOutput(), 2000) << "the terminal's buffer should be full";
     const long rssBlocked = t.ResidentKiB();
     const long ticks = CpuTicks(t.pid());
     t.Pump(1000);

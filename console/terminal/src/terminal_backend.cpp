@@ -113,9 +113,11 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   void Finish(const Display& display) override {
     if (finished_) return;
-    finished_ = true;
-    // Replies still on their way would land in the shell.
+    // Replies still on their way would land in the shell. A signal while
+    // they are awaited finishes (in EndBySignal) before this one goes on.
     if (fade_.Asked() && !OnWayOut()) AwaitColourReplies();
+    if (finished_) return;
+    finished_ = true;
     setup_.Leave();
     const int pendingEnd = endingSignal_ != 0 ? endingSignal_ : PendingEndingSignal();
     signals_.Uninstall();
@@ -152,6 +154,9 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void BeginDelivery(InputSink& sink) {
     inputSink_ = &sink;
     delivered_ = false;
+    // Once Ctrl-C is handed over, the notice holds nothing back any more:
+    // the program is on its way out, and may look for keys before it goes.
+    if (early_.HoldsBreak()) breakGiven_ = true;
     if (early_.DeliverTo(sink)) delivered_ = true;
     if (jobs_.SuspendPending()) SuspendNow();
   }
