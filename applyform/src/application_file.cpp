@@ -1,12 +1,13 @@
 #include "applyform/application_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
 #include "applyform/field_table.h"
+#include "applyform/new_application.h"
+#include "console/end_note.h"
 
 namespace applyform {
 
@@ -34,8 +35,9 @@ void ApplicationFile::Create() {
   struct sigaction current {};
   sigaction(SIGXFSZ, nullptr, &current);
   if (current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
-  fd_ = ::open(kApplicationFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) error_ = ErrorNumberForErrno(errno);
+  const NewApplication opened = OpenNewApplication();
+  fd_ = opened.fd;
+  fault_ = opened.fault;
   used_ = 0;
   IoCheck(CheckSite::Create);
 }
@@ -70,7 +72,7 @@ void ApplicationFile::WriteAnswer(int number, std::string_view answer) {
 void ApplicationFile::Close() {
   if (used_ > 0) WriteBlock(used_);
   // Closed even when that last write failed.
-  if (::close(fd_) != 0 && error_ == 0) error_ = ErrorNumberForErrno(errno);
+  if (::close(fd_) != 0 && !fault_) fault_ = {FileStep::Close, FaultKind::System, errno};
   fd_ = -1;
   IoCheck(CheckSite::Close);
 }
@@ -84,7 +86,7 @@ void ApplicationFile::PutBlanks(std::size_t count) {
 }
 
 void ApplicationFile::PutByte(std::uint8_t byte) {
-  if (error_ != 0) return;  // the failure is reported at the next check
+  if (fault_) return;  // the failure is reported at the next check
   buffer_[used_++] = byte;
   if (used_ == kBlockSize) WriteBlock(kBlockSize);
 }
@@ -96,17 +98,20 @@ void ApplicationFile::WriteBlock(std::size_t count) {
     written = ::write(fd_, buffer_.data(), count);
   } while (written < 0 && errno == EINTR);
   if (written < 0) {
-    error_ = ErrorNumberForErrno(errno);
+    fault_ = {FileStep::Write, FaultKind::System, errno};
   } else if (static_cast<std::size_t>(written) < count) {
-    error_ = kDiskFull;  // the disk keeps what it took
+    fault_ = {FileStep::Write, FaultKind::ShortWrite, 0};  // the disk keeps what it took
   }
 }
 
 void ApplicationFile::IoCheck(CheckSite site) {
-  if (error_ == 0) return;
-  const RuntimeErrorLine line = FormatRuntimeError(error_, PlaceOf(site));
+  if (!fault_) return;
+  const int errorNumber = ErrorNumberOf(fault_);
+  // The plain word beside the PC's line, shown once the terminal is restored.
+  console::LeaveEndNote({"cannot ", StepWords(fault_.step), ": ", ReasonOf(fault_)});
+  const RuntimeErrorLine line = FormatRuntimeError(errorNumber, PlaceOf(site));
   pc_.WriteStandardOutput(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
-  pc_.ExitProgram(error_);
+  pc_.ExitProgram(errorNumber);
 }
 
 }  // namespace applyform

@@ -196,9 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
                    BecomeUnprivileged, kTenEach, 5, "Runtime error 005 at 0000:00A3.", 1, 1, std::string::npos},
         FailureRow{"DirectoryOfThatName", [] { std::filesystem::create_directory(kFile); }, nullptr, kTenEach, 5,
                    "Runtime error 005 at 0000:00A3.", 1, 1, std::string::npos},
-        FailureRow{"NoSpace", [] { std::filesystem::create_symlink("/dev/full", kFile); }, nullptr, kTenEach, 101,
-                   // the first block goes out inside the third answer line; Enter left the cursor on row 10
-                   "Runtime error 101 at 0000:01C4.", 1, 10, std::string::npos},
         // 200 bytes fit: the second block (inside the sixth answer line) is cut at 72 bytes
         FailureRow{"ShortWrite", nullptr, FileSizeLimit(200), kTenEach, 101, "Runtime error 101 at 0000:01C4.", 1, 13,
                    200},

@@ -92,14 +92,6 @@ TEST(ProgramWithoutTerminal, ReadOnlyFileFailsWithTheLineOnStandardOutput) {
   EXPECT_EQ(ReadWholeFile(kFile), "kept\r\n");
 }
 
-TEST(ProgramWithoutTerminal, NoSpaceFailsWithDiskFull) {
-  ScratchDirectory dir;
-  std::filesystem::create_symlink("/dev/full", kFile);
-  const ProgramRun run = RunHeadless(TypeAnswers(kAnswers) + "x");
-  EXPECT_EQ(run.exitCode, 101);
-  EXPECT_EQ(run.standardOutput, "Runtime error 101 at 0000:01C4.\n");
-}
-
 // As under "ulimit -f": the limit ends the file at the first block, so the
 // second block write takes nothing.
 TEST(ProgramWithoutTerminal, FileSizeLimitIsDiskFullNotASignal) {

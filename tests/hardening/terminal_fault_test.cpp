@@ -139,15 +139,15 @@ TEST(TerminalFault, ATerminalThatStopsReadingHoldsNoSignalAndNoMemory) {
   }
 }
 
-TEST(TerminalFault, StandardInputAtItsEndEndsAsCtrlC) {
+TEST(TerminalFault, StandardInputAtItsEndOrClosedEndsAsCtrlC) {
   struct Case {
     const char* binary;
     const char* input;
     bool reader;
   };
-  // A closed standard input is opened on /dev/null at start, so it is this
-  // same case.
-  for (const Case& c : {Case{READER_BINARY, "/dev/null", true}, Case{APPLYFORM_BINARY, "/dev/null", false}}) {
+  // A closed standard input is held on /dev/null from the start: the same end.
+  for (const Case& c : {Case{READER_BINARY, "/dev/null", true}, Case{READER_BINARY, "-", true},
+                        Case{APPLYFORM_BINARY, "/dev/null", false}, Case{APPLYFORM_BINARY, "-", false}}) {
     PtyTerminal t({.binary = c.binary, .directory = Scratch(), .standardInput = c.input});
     ASSERT_TRUE(t.Start());
     ASSERT_TRUE(t.Ended(10000)) << c.binary << " " << c.input << "\n" << t.Screen();
@@ -174,13 +174,14 @@ TEST(TerminalFault, StandardOutputToAFileGetsTheFarewellAsText) {
   EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
-TEST(TerminalFault, StandardOutputToAFullDeviceNeverHangsAndRestores) {
+TEST(TerminalFault, StandardOutputToAFullDeviceIsAWriteErrorAfterTheRestore) {
   PtyTerminal t({.binary = READER_BINARY, .standardOutput = "/dev/full"});
   ASSERT_TRUE(t.Start());
   ASSERT_TRUE(t.WaitFor([&] { return t.Row(23).find("Quit") != std::string::npos; }));
   t.Type(kQuit);
   ASSERT_TRUE(t.Ended());
-  EXPECT_TRUE(WIFEXITED(t.status())) << t.StatusText();
+  EXPECT_TRUE(ExitedWith(t, 1)) << t.StatusText();
+  EXPECT_NE(t.output().find("write error"), std::string::npos) << "the line on standard error (the terminal)";
   std::string why;
   EXPECT_TRUE(Restored(t, why)) << why;
 }

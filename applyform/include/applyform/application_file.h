@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "applyform/file_fault.h"
 #include "applyform/runtime_error.h"
 #include "console/pc.h"
 
@@ -49,7 +50,7 @@ class ApplicationFile {
   int fd_ = -1;
   std::array<std::uint8_t, kBlockSize> buffer_{};
   std::size_t used_ = 0;
-  int error_ = 0;  // the runtime error number of the failed operation, until checked
+  FileFault fault_;  // the failed operation, until checked
 };
 
 }  // namespace applyform

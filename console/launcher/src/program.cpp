@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "end_lines.h"
 #include "headless/stdin_backend.h"
 #include "terminal/terminal_backend.h"
 #include "terminal/user_colours.h"
@@ -63,22 +64,23 @@ int RunProgram(ProgramMain program) {
     program(pc);
   } catch (const ProgramEnd& end) {
     backend->Finish(pc.display());
+    const int exitCode = WriteEndLines(end.exitCode);
     if (end.kind == ProgramEnd::Kind::Break) {
       backend.reset();
       EndAsInterrupted();
     }
-    return end.exitCode;
+    return exitCode;
   } catch (const std::exception& failure) {
     backend->Finish(pc.display());
     std::fprintf(stderr, "%s\n", failure.what());
-    return kInternalError;
+    return WriteEndLines(kInternalError);
   } catch (...) {
     backend->Finish(pc.display());
     std::fputs("the program ended with an unknown exception\n", stderr);
-    return kInternalError;
+    return WriteEndLines(kInternalError);
   }
   backend->Finish(pc.display());
-  return 0;
+  return WriteEndLines(0);
 }
 
 }  // namespace console

@@ -8,15 +8,23 @@
 
 namespace console {
 
-void WriteAll(int fd, const char* bytes, std::size_t count) {
+namespace {
+int standardOutputFailure = 0;
+}  // namespace
+
+int WriteAll(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t written = write(fd, bytes, count);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
+  return 0;
 }
+
+int StandardOutputFailure() { return standardOutputFailure; }
 
 std::size_t StandardOutputText(const std::uint8_t* bytes, std::size_t count, char* out) {
   std::size_t used = 0;
@@ -37,7 +45,8 @@ void WriteStandardOutputText(int fd, const std::uint8_t* bytes, std::size_t coun
   char text[3 * kPiece];  // at most 3 bytes of UTF-8 per byte in
   while (count > 0) {
     const std::size_t piece = count < kPiece ? count : kPiece;
-    WriteAll(fd, text, StandardOutputText(bytes, piece, text));
+    const int failure = WriteAll(fd, text, StandardOutputText(bytes, piece, text));
+    if (failure != 0 && standardOutputFailure == 0) standardOutputFailure = failure;
     bytes += piece;
     count -= piece;
   }

@@ -1,0 +1,38 @@
+// What `applyform --help` says: the form, its keys, its file and its exit
+// statuses.
+#pragma once
+
+#include "launcher/command_line.h"
+
+namespace applyform {
+
+inline constexpr console::CommandLineText kCommandLine{
+    "applyform",
+    R"(Usage: applyform [--help | --version]
+
+The application form for WEXL Net, the message network of QoRIX: fifteen
+questions on a painted form, the answers written to WEXLNET.APP in the
+current directory. A WEXLNET.APP already there with anything in it is kept
+as WEXLNET.BAK first (replacing an older one).
+
+Keys:
+  Enter               end the answer (an empty answer is fine)
+  Backspace, Ctrl-S   delete a character
+  Esc, Ctrl-A         delete the whole answer
+  Ctrl-D, Ctrl-F      retype one or all characters of the previous answer
+  Ctrl-C              end at once: the file keeps its whole 128-byte blocks
+Answers longer than 40 characters are cut in the file.
+With no terminal the keys are the DOS key bytes of standard input.
+
+Exit status:
+  0    the form filled in and WEXLNET.APP written
+  1    the terminal cannot draw the screen (TERM unset or dumb)
+  2    an argument the form does not take
+  NNN  WEXLNET.APP could not be written ("Runtime error NNN at XXXX:XXXX."):
+       3 path not found, 4 too many open files, 5 access denied (read-only,
+       not a regular file, a symbolic link, in use by another form),
+       101 disk full, 150-162 disk faults
+  255  ended by Ctrl-C, or by the end of standard input with no terminal
+)"};
+
+}  // namespace applyform
