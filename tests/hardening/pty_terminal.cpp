@@ -293,6 +293,16 @@ bool PtyTerminal::WaitForOutput(int ms) {
   return WaitFor([&] { return !output_.empty(); }, ms);
 }
 
+bool PtyTerminal::WaitingToWrite() const {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/syscall").c_str(), "r");
+  if (file == nullptr) return false;
+  long number = -1;
+  unsigned long fds = 0, count = 0;
+  const int got = std::fscanf(file, "%ld 0x%lx 0x%lx", &number, &fds, &count);
+  std::fclose(file);
+  return got == 3 && number == 7 /* poll */ && count == 1;
+}
+
 long PtyTerminal::WrittenBytes() const {
   std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/io").c_str(), "r");
   if (file == nullptr) return -1;

@@ -102,22 +102,20 @@ TEST(TerminalFault, ATerminalThatStopsReadingHoldsNoSignalAndNoMemory) {
     const long rssBefore = t.ResidentKiB();
     t.StopReading();
     // Enter, Enter, ...: into the viewer and back to the menu, each time
-    // nearly the whole screen drawn again; the terminal's buffer fills, and
-    // the program waits on it.
-    t.Type("\r");
-    for (int i = 0; i < 300; ++i) t.Type("\r");
-    // Blocked: it has written far more than the test read, and writes
-    // no more.
+    // nearly the whole screen drawn again, one key at a time (keys typed
+    // ahead would be taken together, with one frame for all); the
+    // terminal's buffer fills, and the program waits on it, writing no more.
     long written = -1;
     ASSERT_TRUE(t.WaitFor(
         [&] {
+          t.Type("\r");
           const long before = t.WrittenBytes();
-          t.Pump(300);
+          t.Pump(20);
           written = t.WrittenBytes();
-          return written == before && written - static_cast<long>(t.output().size()) > 8192;
+          return written == before && t.WaitingToWrite();
         },
         15000))
-        << "the terminal's buffer never filled: " << written << " bytes written, " << t.output().size() << " read";
+        << "never blocked: " << written << " bytes written, " << t.output().size() << " read";
     const std::size_t shownBefore = t.output().size();
     const long rssBlocked = t.ResidentKiB();
     const long ticks = CpuTicks(t.pid());
