@@ -57,8 +57,11 @@ bool Stays(PtyTerminal& t) {
   t.Pump(300);
   return true;
 }
+// The form ends by itself after its closing text: what stays is its last
+// screen, printed on the main screen once the terminal is restored.
 bool FormClosingText(PtyTerminal& t) {
-  return t.WaitFor([&] { return t.Row(8).find("Thank you for applying") != std::string::npos; }, 20000);
+  return t.WaitFor([&] { return t.Row(8).find("Thank you for applying") != std::string::npos; }, 20000) &&
+         t.Ended(20000);
 }
 bool FormToQuestions(PtyTerminal& t) { return FormAnswering(t) && Stays(t); }
 bool FormToClosingText(PtyTerminal& t) {

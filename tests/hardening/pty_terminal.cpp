@@ -318,7 +318,9 @@ void PtyTerminal::Type(const std::string& bytes) {
   if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
 }
 
-void PtyTerminal::Signal(int signal) { kill(pid_, signal); }
+void PtyTerminal::Signal(int signal) {
+  if (!ended_) kill(pid_, signal);  // once ended, its number may be another's
+}
 
 void PtyTerminal::CloseMaster() {
   close(master_);
