@@ -25,7 +25,7 @@ class RealClockBackend final : public console::Backend {
     renderer_.Frame(display);
     ++frames_;
   }
-  void WaitInput(console::InputSink&, console::TimePoint deadline) override {
+  void WaitInput(console::InputSink&, console::WaitReason, console::TimePoint deadline) override {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
     if (ns.count() <= 0 || deadline == console::TimePoint::max()) return;
     timespec t{static_cast<time_t>(ns.count() / 1'000'000'000), static_cast<long>(ns.count() % 1'000'000'000)};

@@ -9,6 +9,7 @@
 #include "applyform/form_flow.h"
 #include "applyform/screen_effects.h"
 #include "bench/allocation_counter.h"
+#include "bench/frame_recorder.h"
 #include "console/pc.h"
 #include "issue_format/issue_layout.h"
 #include "reader/run_reader.h"
@@ -23,8 +24,8 @@ constexpr std::string_view kLeft = "\x00\x4B"sv, kRight = "\x00\x4D"sv, kUp = "\
                            kDown = "\x00\x50"sv, kPageUp = "\x00\x49"sv;
 constexpr std::string_view kEnter = "\r", kEsc = "\x1B";
 
-void Press(KeyScript& script, std::string_view key, int times = 1) {
-  for (int i = 0; i < times; ++i) AddTyped(script, key);
+void Press(console::ScriptedBackend& script, std::string_view key, int times = 1) {
+  for (int i = 0; i < times; ++i) script.AddKeys(key);
 }
 
 // The end unwinds as in a real run; counting stops before the C++ runtime
@@ -34,11 +35,16 @@ void Press(KeyScript& script, std::string_view key, int times = 1) {
   throw end;
 }
 
-Recording Record(const char* name, KeyScript script, const std::function<void(console::Pc&)>& program) {
+Recording Record(const char* name, void (*script)(console::ScriptedBackend&),
+                 const std::function<void(console::Pc&)>& program) {
   Recording out;
   out.workload = name;
-  out.keys = script.size();
-  auto backend = std::make_unique<RecordingBackend>(std::move(script), kFrameCapacity);
+  auto backend = std::make_unique<console::ScriptedBackend>(
+      std::string_view{}, console::ScriptedOptions{.typing = console::ScriptedOptions::Typing::AtEachKeyWait});
+  script(*backend);
+  out.keys = backend->keysLeft();
+  auto recorder = std::make_unique<FrameRecorder>(kFrameCapacity);
+  backend->onPresent = [&recorder = *recorder](const console::Display& display) { recorder.Record(display); };
   auto pc = std::make_unique<console::Pc>(*backend);
   pc->SetEndHandler(StopCountingAndUnwind);
   const std::uint64_t before = AllocationCount();
@@ -49,23 +55,22 @@ Recording Record(const char* name, KeyScript script, const std::function<void(co
   }
   SetAllocationCounting(false);
   const std::uint64_t after = AllocationCount();
-  if (!backend->frames().empty()) {
-    out.allocationsDuringFrames = backend->allocationsAtLastFrame() - backend->allocationsAtFirstFrame();
-    out.allocationsToEnd = after - backend->allocationsAtFirstFrame();
+  if (!recorder->frames().empty()) {
+    out.allocationsDuringFrames = recorder->allocationsAtLastFrame() - recorder->allocationsAtFirstFrame();
+    out.allocationsToEnd = after - recorder->allocationsAtFirstFrame();
   } else {
     out.allocationsToEnd = after - before;
   }
-  out.presents = backend->presents();
+  out.presents = static_cast<std::size_t>(backend->frames());
   out.keysLeft = backend->keysLeft();
-  out.frames = backend->frames();
+  out.frames = recorder->frames();
   return out;
 }
 
 }  // namespace
 
-KeyScript ReaderTourScript() {
+void ScriptReaderTour(console::ScriptedBackend& s) {
   using namespace reader;
-  KeyScript s;
   Press(s, kRight, 4);  // all around the bar and back to the first item
   Press(s, kLeft, 4);
   Press(s, kEnter);  // the Info drop-down
@@ -87,30 +92,28 @@ KeyScript ReaderTourScript() {
   Press(s, kEsc);    // the Reviews bar item
   Press(s, kRight);  // Quit
   Press(s, kEnter);
-  return s;
 }
 
-KeyScript FormScript() {
+void ScriptForm(console::ScriptedBackend& s) {
   static constexpr std::string_view kAnswers[15] = {
       "The Copper Kettle BBS", "555-318-0042",    "Maximus 2.01",      "USR Courier HST",
       "14400",                 "Quillfeather",    "Dana Morrow",       "555-318-7719",
       "Halifax, Nova Scotia",  "340 MB",          "FidoNet, RIMEnet",  "Never on this board",
       "Not my thing",          "Only my own code", "Against it, always"};
-  KeyScript s;
   for (std::string_view answer : kAnswers) {
-    AddTyped(s, answer);
+    s.AddKeys(answer);
     Press(s, kEnter);
   }
   // One sweep of the prompt pauses once before it and once per letter.
   int letters = 0;
   for (char c : applyform::kSweepPrompt) letters += c != ' ';
   const int sweepMs = (letters + 1) * applyform::kSweepPauseMs;
-  s.push_back({' ', true, std::chrono::milliseconds(2 * sweepMs + sweepMs / 2)});
-  return s;
+  s.AddPause(2 * sweepMs + sweepMs / 2);
+  s.AddKeys(" ");
 }
 
 Recording RecordReaderTour() {
-  return Record("reader-tour", ReaderTourScript(), [](console::Pc& pc) { reader::RunReader(pc); });
+  return Record("reader-tour", ScriptReaderTour, [](console::Pc& pc) { reader::RunReader(pc); });
 }
 
 Recording RecordForm() {
@@ -122,7 +125,7 @@ Recording RecordForm() {
     return failed;
   }
   std::filesystem::current_path(scratch);
-  Recording out = Record("form", FormScript(), [](console::Pc& pc) { applyform::RunForm(pc); });
+  Recording out = Record("form", ScriptForm, [](console::Pc& pc) { applyform::RunForm(pc); });
   std::filesystem::current_path(previous);
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);

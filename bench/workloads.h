@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/recording_backend.h"
 #include "console/cell.h"
+#include "headless/scripted_backend.h"
 
 namespace bench {
 
@@ -24,13 +24,16 @@ struct Recording {
   std::uint64_t allocationsToEnd = 0;
 };
 
+// The scripts are typed one key at each key wait, as a person types who
+// sees what every key did.
+
 // Every bar move, every drop-down item, every entry opened, scrolled to its
 // end one Down at a time, back to the top by PgUp and closed; then Quit.
-KeyScript ReaderTourScript();
+void ScriptReaderTour(console::ScriptedBackend& script);
 
 // Fifteen answers typed one key at a time (the fades run before and after
 // them), then a key that stops the prompt's sweep after two sweeps.
-KeyScript FormScript();
+void ScriptForm(console::ScriptedBackend& script);
 
 Recording RecordReaderTour();
 Recording RecordForm();  // runs in a scratch directory: the form writes its file

@@ -76,7 +76,7 @@ done
 
 for program in reader applyform; do
   python3 - "$PWD/$build/bin/$program" "$scratch/$program.tty" "$scratch" <<'PY' || failed=1
-import os, pty, select, signal, struct, sys, time, fcntl, termios
+import os, pty, re, select, signal, struct, sys, time, fcntl, termios
 binary, keysPath, folder = sys.argv[1], sys.argv[2], sys.argv[3]
 keys = open(keysPath, "rb").read()
 name = os.path.basename(binary)
@@ -105,9 +105,13 @@ time.sleep(0.3)
 drain(1.5)  # the start, the form's fade
 sent, pieces, keysSent = 0, 0, 0
 afterThousand, most = None, 0
-# Whole keys per write: a lone Esc never ends a piece here.
 while sent < len(keys):
     piece = keys[sent:sent + 256]
+    # Whole keys per piece: an escape sequence cut at the end waits for the
+    # next piece, and a lone Esc taken after 25 ms would be another key.
+    cut = piece.rfind(b"\x1b")
+    if cut > 0 and not re.fullmatch(rb"\x1b\[[0-9;]*[\x40-\x7e]", piece[cut:]):
+        piece = piece[:cut]
     ready_r, ready_w, _ = select.select([master], [master], [], 5)
     if ready_r:
         try:

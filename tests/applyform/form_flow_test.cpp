@@ -26,7 +26,7 @@ struct PromptRun {
 PromptRun RunToThePrompt(FormScript script) {
   PromptRun run;
   script.inputStaysOpen = true;
-  script.onFrame = [&](FormTestBackend& backend, const console::Display& d) {
+  script.onFrame = [&](console::ScriptedBackend& backend, const console::Display& d) {
     if (!run.seen && RowText(d, 24, 37, 5) == "Press") {
       run.underPrompt = d;
       run.seen = true;
@@ -188,7 +188,7 @@ TEST(FormFlow, KeysTypedDuringTheOpeningFadeBeginTheFirstAnswer) {
   bool typedDuringFade = false;
   FormScript script;
   script.inputStaysOpen = true;
-  script.onFrame = [&](FormTestBackend& backend, const console::Display& d) {
+  script.onFrame = [&](console::ScriptedBackend& backend, const console::Display& d) {
     if (!typedDuringFade && d.dac[7].red > 0 && d.dac[7].red < 30) {
       EXPECT_EQ(RowText(d, 17, 6, 18), std::string(18, ' ')) << "the form is not drawn yet";
       backend.AddKeys(TypeAnswers(answers) + "x");

@@ -108,7 +108,8 @@ bool AskingField(const console::Display& display, int field, int typed) {
 }
 
 FormOutcome RunFormScripted(const FormScript& script) {
-  FormTestBackend backend(script.keys, script.standardOutputIsScreen, script.inputStaysOpen);
+  console::ScriptedBackend backend(script.keys, {.standardOutputIsScreen = script.standardOutputIsScreen,
+                                                 .inputStaysOpen = script.inputStaysOpen});
   bool breakPressed = false;
   backend.onPresent = [&](const console::Display& d) {
     if (!breakPressed && script.breakWhen && script.breakWhen(d)) {
@@ -128,7 +129,7 @@ FormOutcome RunFormScripted(const FormScript& script) {
   outcome.display = pc.display();
   outcome.standardOutput = backend.standardOutput();
   backend.onPresent = nullptr;
-  backend.EndInput();
+  backend.CloseInput();
   outcome.keyWaitingAfterwards = pc.KeyAvailable();
   return outcome;
 }

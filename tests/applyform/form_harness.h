@@ -11,7 +11,7 @@
 
 #include "console/cell.h"
 #include "console/pc.h"
-#include "form_test_backend.h"
+#include "headless/scripted_backend.h"
 
 namespace applyform_test {
 
@@ -58,14 +58,14 @@ struct FormScript {
   // A Ctrl-Break is pressed at the first frame for which this holds.
   std::function<bool(const console::Display&)> breakWhen;
   // Called at every presented frame; may press more keys.
-  std::function<void(FormTestBackend&, const console::Display&)> onFrame;
+  std::function<void(console::ScriptedBackend&, const console::Display&)> onFrame;
   bool inputStaysOpen = false;  // else the input ends once the keys are used up
 };
 
 // True while `field`'s label is highlighted with the cursor `typed` columns into its answer.
 bool AskingField(const console::Display& display, int field, int typed);
 
-// Runs applyform::RunForm on a FormTestBackend in this process.
+// Runs applyform::RunForm on a scripted backend in this process.
 FormOutcome RunFormScripted(const FormScript& script);
 
 // The same in a forked child that first runs `prepareChild` (drop to an

@@ -10,7 +10,7 @@ namespace {
 
 class EffectsTest : public ::testing::Test {
  protected:
-  explicit EffectsTest(std::string_view keys = {}) : backend_(keys, true, true), pc_(backend_), window_(pc_) {
+  explicit EffectsTest(std::string_view keys = {}) : backend_(keys, {.inputStaysOpen = true}), pc_(backend_), window_(pc_) {
     pc_.SetTextMode();
   }
   void SetDac(int entry, console::DacColour colour) {
@@ -21,7 +21,7 @@ class EffectsTest : public ::testing::Test {
   }
   const console::Dac& dac() const { return pc_.display().dac; }
 
-  FormTestBackend backend_;
+  console::ScriptedBackend backend_;
   console::Pc pc_;
   applyform::TextWindow window_;
 };

@@ -283,24 +283,10 @@ TEST(FormBreak, ABreakDuringTheLineWritesCaretCAndALineEndAndExits255) {
   EXPECT_FALSE(w.pc.BreakPending());
 }
 
-// Keys and the break arrive together: the break empties the buffer.
-class BurstBackend : public console::ScriptedBackend {
- public:
-  void WaitInput(console::InputSink& sink, console::TimePoint) override { Burst(sink); }
-  void PollInput(console::InputSink& sink) override { Burst(sink); }
-
- private:
-  void Burst(console::InputSink& sink) {
-    if (sent_) return;
-    for (char c : std::string_view("typed ahead")) sink.Key(static_cast<std::uint8_t>(c));
-    sink.Break();
-    sent_ = true;
-  }
-  bool sent_ = false;
-};
-
 TEST(FormBreak, TheNextScreenWriteAfterABreakEmptiesTheKeyboardAndExits) {
-  BurstBackend backend;
+  // Keys and the break arrive together: the break empties the buffer.
+  console::ScriptedBackend backend("typed ahead", {.breakWaitsForReads = false});
+  backend.AddBreak();
   console::Pc pc(backend);
   TextWindow window(pc);
   EXPECT_TRUE(window.KeyWaiting()) << "a key test sees the keys and leaves the break for the next write";

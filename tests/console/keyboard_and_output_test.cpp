@@ -49,32 +49,13 @@ TEST(Keyboard, EndOfInputIsABreakRatherThanAnEndlessWait) {
   EXPECT_TRUE(m.pc.InputExhausted());
 }
 
-// A backend whose user types keys and breaks in one burst, as a real
-// keyboard can before the program reads anything.
-class BurstBackend : public console::ScriptedBackend {
- public:
-  explicit BurstBackend(std::string keys) : keys_(std::move(keys)) {}
-  void WaitInput(console::InputSink& sink, console::TimePoint deadline) override {
-    if (!sent_) return Burst(sink);
-    ScriptedBackend::WaitInput(sink, deadline);
-  }
-  void PollInput(console::InputSink& sink) override {
-    if (!sent_) return Burst(sink);
-    ScriptedBackend::PollInput(sink);
-  }
-
- private:
-  void Burst(console::InputSink& sink) {
-    for (char c : keys_) sink.Key(static_cast<std::uint8_t>(c));
-    sink.Break();
-    sent_ = true;
-  }
-  std::string keys_;
-  bool sent_ = false;
-};
+// A user who types keys and breaks in one burst, as a real keyboard can
+// before the program reads anything.
+constexpr console::ScriptedOptions kBurst{.breakWaitsForReads = false};
 
 TEST(Keyboard, APendingBreakWinsOverKeysStillInTheBuffer) {
-  BurstBackend backend("abc");
+  console::ScriptedBackend backend("abc", kBurst);
+  backend.AddBreak();
   console::Pc pc(backend);
   ProgramEnd end{ProgramEnd::Kind::Exit, 99};
   EXPECT_TRUE(ReadUntilEnd(pc, end).empty());
@@ -82,7 +63,8 @@ TEST(Keyboard, APendingBreakWinsOverKeysStillInTheBuffer) {
 }
 
 TEST(Keyboard, WithoutDefaultBreakHandlingABreakIsReportedNotThrown) {
-  BurstBackend backend("");
+  console::ScriptedBackend backend("", kBurst);
+  backend.AddBreak();
   console::Pc pc(backend);
   pc.SetDefaultBreakHandling(false);
   pc.WaitForEvent();
@@ -183,7 +165,7 @@ TEST(StandardOutput, LineFeedOnTheLastRowScrollsWithTheAttributeUnderTheCursor) 
 }
 
 TEST(StandardOutput, RedirectedOutputGetsTheBytesAndLeavesTheScreen) {
-  Machine m({}, false);
+  Machine m({}, {.standardOutputIsScreen = false});
   m.pc.PrintDollarString(Bytes("Bye\r\n\xDB$rest"));
   EXPECT_EQ(m.backend.standardOutput(), "Bye\r\n\xDB");
   for (const Cell& cell : m.display().cells) ASSERT_EQ(cell, (Cell{' ', 0x07}));

@@ -38,6 +38,7 @@ TEST_P(KeyInPhase, ActsAtOnce) {
     ASSERT_TRUE(t.WaitStopped()) << "Ctrl-Z held back";
     EXPECT_EQ(t.ModesNow(), t.modesBefore()) << "stopped with the terminal not as found";
     t.Signal(SIGCONT);
+    ASSERT_TRUE(t.WaitFor([&] { return t.ModesNow() != t.modesBefore(); })) << "never took the terminal back";
     ASSERT_TRUE(c.phase->settle(t)) << "did not come back";
     t.Signal(SIGTERM);
     ASSERT_TRUE(t.Ended());

@@ -45,6 +45,12 @@ std::string ScreenAfter(const Case& c, bool withStorm, std::string& why) {
       }
       t.Signal(SIGCONT);
     }
+    // Back in its own modes before the next key, which the terminal would
+    // otherwise echo as a shell's would.
+    if (!t.WaitFor([&] { return t.ModesNow() != t.modesBefore(); })) {
+      why = "never took the terminal back";
+      return {};
+    }
   } else if (withStorm) {
     for (int round = 0; round < 40; ++round) t.Resize(80 + round % 7 * 10, 25 + round % 5 * 3 - 6);
     t.Resize(80, 25);

@@ -117,7 +117,7 @@ std::string ToEntry(int entry) {
 console::ScriptedRun RunOn(const IssueImage& image, const std::string& keys,
                            bool standardOutputIsScreen) {
   return console::RunScripted([&image](console::Pc& pc) { RunReaderOn(pc, image); }, keys,
-                              standardOutputIsScreen);
+                              {.standardOutputIsScreen = standardOutputIsScreen});
 }
 
 }  // namespace reader::testing

@@ -20,8 +20,8 @@ inline const std::uint8_t* Bytes(std::string_view text) {
 }
 
 struct Machine {
-  explicit Machine(std::string_view keys = {}, bool standardOutputIsScreen = true)
-      : backend(keys, standardOutputIsScreen), pc(backend) {}
+  explicit Machine(std::string_view keys = {}, console::ScriptedOptions options = {})
+      : backend(keys, options), pc(backend) {}
   const console::Display& display() const { return pc.display(); }
   void Write(int row, int column, std::string_view text, console::Attribute attribute = 0x07) {
     pc.WriteString(row, column, Bytes(text), static_cast<int>(text.size()), attribute);

@@ -97,15 +97,9 @@ int main(int argc, char** argv) {
     if (pick == Pick::At && backend.Now() - backend.start() <= std::chrono::milliseconds(atMs))
       picked = shown;
   };
-  {
-    console::Pc pc(backend);
-    try {
-      program(pc);
-    } catch (const console::ProgramEnd&) {
-    }
-    if (pick == Pick::End) picked = pc.display();
-    if (pick == Pick::Shown) picked = backend.lastPresented();
-  }
+  const console::ScriptedRun run = console::RunScripted(program, backend);
+  if (pick == Pick::End) picked = run.display;
+  if (pick == Pick::Shown) picked = run.lastShown;
   std::string error;
   auto png = screenshot::RenderPng(screenshot::BinaryCells(picked.cells),
                                    screenshot::ArtFormat::Binary, error);

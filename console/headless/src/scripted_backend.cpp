@@ -4,8 +4,7 @@
 
 namespace console {
 
-ScriptedBackend::ScriptedBackend(std::string_view keys, bool standardOutputIsScreen)
-    : stdoutIsScreen_(standardOutputIsScreen) {
+ScriptedBackend::ScriptedBackend(std::string_view keys, ScriptedOptions options) : options_(options) {
   AddKeys(keys);
   now_ = start_;
 }
@@ -20,17 +19,24 @@ void ScriptedBackend::AddPause(int milliseconds) {
   script_.push_back(Event{Event::Kind::Pause, 0, milliseconds});
 }
 
+std::size_t ScriptedBackend::keysLeft() const {
+  return static_cast<std::size_t>(std::count_if(script_.begin() + static_cast<std::ptrdiff_t>(next_), script_.end(),
+                                                [](const Event& e) { return e.kind == Event::Kind::Key; }));
+}
+
 void ScriptedBackend::Present(const Display& display) {
   ++frames_;
   last_ = display;
   if (onPresent) onPresent(display);
 }
 
-// Keys are typed ahead, a batch whenever the buffer has been read empty;
-// a break, and the end of the script, wait until the program has read every
-// key before them.
-bool ScriptedBackend::Deliver(InputSink& sink) {
+// Nothing comes while delivered keys wait unread. Keys are typed ahead, a
+// batch at a time (or one per key wait); a pause counts from the moment the
+// keys before it were read; a break waits for those reads unless the options
+// say otherwise.
+bool ScriptedBackend::Deliver(InputSink& sink, bool keyWait) {
   if (sink.KeysWaiting()) return false;
+  const bool oneAtATime = options_.typing == ScriptedOptions::Typing::AtEachKeyWait;
   std::size_t delivered = 0;
   while (next_ < script_.size() && delivered < kTypeAheadLimit) {
     const Event& event = script_[next_];
@@ -42,21 +48,26 @@ bool ScriptedBackend::Deliver(InputSink& sink) {
       }
       if (now_ < pauseEnd_) return false;
       pausing_ = false;
+      pauseJustEnded_ = true;
       ++next_;
       continue;
     }
     if (event.kind == Event::Kind::Break) {
-      if (delivered > 0) break;
+      if (delivered > 0 && options_.breakWaitsForReads) break;
       sink.Break();
+      pauseJustEnded_ = false;
       ++next_;
       return true;
     }
+    if (oneAtATime && !keyWait && !pauseJustEnded_) break;
     sink.Key(event.byte);
+    pauseJustEnded_ = false;
     ++next_;
     ++delivered;
+    if (oneAtATime) break;
   }
   if (delivered > 0) return true;
-  if (next_ == script_.size() && !endSent_) {
+  if (next_ == script_.size() && !endSent_ && !options_.inputStaysOpen) {
     sink.EndOfInput();
     endSent_ = true;
     return true;
@@ -64,22 +75,25 @@ bool ScriptedBackend::Deliver(InputSink& sink) {
   return false;
 }
 
-void ScriptedBackend::WaitInput(InputSink& sink, TimePoint deadline) {
-  if (Deliver(sink)) return;
+void ScriptedBackend::WaitInput(InputSink& sink, WaitReason reason, TimePoint deadline) {
+  const bool keyWait = reason == WaitReason::Key;
+  if (Deliver(sink, keyWait)) return;
   if (pausing_) {
     now_ = std::max(now_, std::min(deadline, pauseEnd_));
-    if (now_ >= pauseEnd_) Deliver(sink);
+    if (now_ >= pauseEnd_) Deliver(sink, keyWait);
     return;
   }
-  if (deadline == TimePoint::max()) {
-    // Nothing can ever come: say so again rather than wait for ever.
+  if (keyWait) {
+    // Nothing can ever come: end the input (again) rather than wait for ever.
+    options_.inputStaysOpen = false;
+    endSent_ = true;
     sink.EndOfInput();
     return;
   }
   now_ = std::max(now_, deadline);  // virtual time: the wait costs nothing
 }
 
-void ScriptedBackend::PollInput(InputSink& sink) { Deliver(sink); }
+void ScriptedBackend::PollInput(InputSink& sink) { Deliver(sink, false); }
 
 void ScriptedBackend::WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) {
   stdout_.append(reinterpret_cast<const char*>(bytes), count);
@@ -91,8 +105,12 @@ void ScriptedBackend::Finish(const Display& display) {
 }
 
 ScriptedRun RunScripted(const std::function<void(Pc&)>& program, std::string_view keys,
-                        bool standardOutputIsScreen) {
-  ScriptedBackend backend(keys, standardOutputIsScreen);
+                        ScriptedOptions options) {
+  ScriptedBackend backend(keys, options);
+  return RunScripted(program, backend);
+}
+
+ScriptedRun RunScripted(const std::function<void(Pc&)>& program, ScriptedBackend& backend) {
   Pc pc(backend);
   ScriptedRun run;
   try {

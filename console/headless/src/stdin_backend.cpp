@@ -19,10 +19,10 @@ class StdinBackend final : public Backend {
  public:
   void Present(const Display&) override {}
 
-  void WaitInput(InputSink& sink, TimePoint deadline) override {
+  void WaitInput(InputSink& sink, WaitReason reason, TimePoint deadline) override {
     if (ended_ || sink.KeysWaiting()) {
       // Nothing to read (or the program has not read what it has): only time passes.
-      if (deadline == TimePoint::max()) {
+      if (reason == WaitReason::Key) {
         if (ended_) sink.EndOfInput();  // never wait for a key that cannot come
         return;
       }

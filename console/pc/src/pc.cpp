@@ -112,7 +112,7 @@ void Pc::BreakIfRequested() {
 }
 
 void Pc::WaitForKeyOrBreak() {
-  while (keys_.Empty() && !breakPending_ && !inputEnded_) backend_.WaitInput(*this, TimePoint::max());
+  while (keys_.Empty() && !breakPending_ && !inputEnded_) backend_.WaitInput(*this, WaitReason::Key, TimePoint::max());
 }
 
 void Pc::WaitForEvent() {
@@ -205,8 +205,8 @@ TimePoint Pc::NextRetraceEdge(TimePoint now) const {
   return frameClockStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(edge));
 }
 
-void Pc::WaitUntil(TimePoint deadline) {
-  while (backend_.Now() < deadline) backend_.WaitInput(*this, deadline);
+void Pc::WaitUntil(WaitReason reason, TimePoint deadline) {
+  while (backend_.Now() < deadline) backend_.WaitInput(*this, reason, deadline);
 }
 
 std::uint8_t Pc::ReadPort(std::uint16_t port) {
@@ -228,7 +228,7 @@ std::uint8_t Pc::ReadPort(std::uint16_t port) {
       bool bit = InRetrace(backend_.Now());
       if (retraceRead_ && bit == lastRetraceBit_) {
         // Polling for a change: sleep until it comes instead of spinning.
-        WaitUntil(NextRetraceEdge(backend_.Now()));
+        WaitUntil(WaitReason::Retrace, NextRetraceEdge(backend_.Now()));
         bit = !lastRetraceBit_;
       }
       if (bit && !lastRetraceBit_) Present();  // one frame per retrace
@@ -263,7 +263,7 @@ void Pc::WritePort(std::uint16_t port, std::uint8_t value) {
 void Pc::Sleep(int milliseconds) {
   if (milliseconds <= 0) return;
   Present();
-  WaitUntil(backend_.Now() + std::chrono::milliseconds(milliseconds));
+  WaitUntil(WaitReason::Pause, backend_.Now() + std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace console

@@ -74,7 +74,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     Show(display);
   }
 
-  void WaitInput(InputSink& sink, TimePoint deadline) override {
+  void WaitInput(InputSink& sink, WaitReason, TimePoint deadline) override {
     BeginDelivery(sink);
     for (;;) {
       const TimePoint now = Now();

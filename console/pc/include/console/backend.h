@@ -13,6 +13,10 @@ namespace console {
 using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 
+// Why the PC waits: for a key (no deadline), in a timed pause, or for the
+// next edge of the vertical retrace.
+enum class WaitReason { Key, Pause, Retrace };
+
 // Where a backend delivers what the user typed, already as DOS bytes.
 class InputSink {
  public:
@@ -36,8 +40,9 @@ class Backend {
 
   // Deliver input into `sink` until at least one event was delivered or
   // `deadline` has passed. Never spins: blocks in the OS (or, for a scripted
-  // backend, advances its virtual clock).
-  virtual void WaitInput(InputSink& sink, TimePoint deadline) = 0;
+  // backend, advances its virtual clock). A key wait's deadline is
+  // TimePoint::max().
+  virtual void WaitInput(InputSink& sink, WaitReason reason, TimePoint deadline) = 0;
 
   // Deliver whatever input is ready now without waiting.
   virtual void PollInput(InputSink& sink) = 0;

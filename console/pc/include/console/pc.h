@@ -98,7 +98,7 @@ class Pc : private InputSink {
   bool KeysWaiting() const override { return !keys_.Empty(); }
   bool InRetrace(TimePoint now) const;
   TimePoint NextRetraceEdge(TimePoint now) const;
-  void WaitUntil(TimePoint deadline);
+  void WaitUntil(WaitReason reason, TimePoint deadline);
   void Teletype(std::uint8_t byte);
   void WaitForKeyOrBreak();
   void BreakIfRequested();
