@@ -9,20 +9,36 @@ packages=(
   libbenchmark-dev            # the terminal benchmark's harness
   libvterm-dev                # a real terminal emulator that checks what we send
   libansilove-dev ansilove    # renders ANSI art and screens to PNG
+  libgd-dev                   # reads PNGs: the picture comparison test, the web font generator and its tests
   libncurses-dev              # the benchmark's reference renderer
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
   util-linux                  # setpriv, setsid
+  python3                     # tools/soak.sh: random keys, a pseudo-terminal
+  dpkg-dev file               # dpkg-shlibdeps: the Debian package's library versions
+  emscripten                  # the browser edition (WebAssembly)
+  chromium                    # the page tests, headless
 )
+# The page tests run on node and npm. A node from elsewhere (say, NodeSource)
+# brings its own npm, which Debian's npm package would conflict with.
+command -v node >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "installing: ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The page tests' npm packages as their lockfile pins them (npm ci), again
+# only once the lockfile has changed.
+web_tests="$(dirname "$0")/../tests/web"
+if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock"; then
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock"
+fi

@@ -28,6 +28,7 @@ struct AnswerSet {
   std::size_t expectedSize;
 };
 
+void PrintTo(const AnswerSet& c, std::ostream* out) { *out << c.name; }
 class ApplicationFileBytes : public ::testing::TestWithParam<AnswerSet> {};
 
 TEST_P(ApplicationFileBytes, HoldExactlyTheLinesOfTheAnswers) {
@@ -87,6 +88,7 @@ struct BreakPoint {
   std::size_t diskBytes;
 };
 
+void PrintTo(const BreakPoint& c, std::ostream* out) { *out << c.name; }
 class BreakLeavesWholeBlocks : public ::testing::TestWithParam<BreakPoint> {};
 
 TEST_P(BreakLeavesWholeBlocks, OnDisk) {
@@ -134,6 +136,7 @@ struct FailureRow {
 };
 
 
+void PrintTo(const FailureRow& c, std::ostream* out) { *out << c.name; }
 class FailureRows : public ::testing::TestWithParam<FailureRow> {};
 
 TEST_P(FailureRows, ReportTheErrorAndEndWithItsNumber) {

@@ -99,6 +99,7 @@ struct FileFaultRow {
   bool lockedByAnotherForm = false;  // a form's lock is held on WEXLNET.APP meanwhile
 };
 
+void PrintTo(const FileFaultRow& c, std::ostream* out) { *out << c.name; }
 class FileFaults : public ::testing::TestWithParam<FileFaultRow> {};
 
 TEST_P(FileFaults, EndAsTheyMustAndLoseNothing) {

@@ -120,6 +120,7 @@ struct FlowPoint {
   int highlightedSection;  // 0 or 1
 };
 
+void PrintTo(const FlowPoint& c, std::ostream* out) { *out << c.name; }
 class FlowPoints : public ::testing::TestWithParam<FlowPoint> {};
 
 TEST_P(FlowPoints, LabelsAndHeadingsFollowTheQuestions) {

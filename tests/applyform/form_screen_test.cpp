@@ -169,6 +169,7 @@ struct LabelCase {
   int column, row;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << "Field" << c.field; }
 class LabelSteps : public FormScreenTest, public ::testing::WithParamInterface<LabelCase> {};
 
 TEST_P(LabelSteps, HighlightThenDimCoverExactlyTheLabelCells) {

@@ -28,11 +28,25 @@ struct ProgramRun {
   std::string standardOutput;
 };
 
+// The build tree may lie where the unprivileged user cannot enter (a clone
+// in root's 0700 home, a mktemp -d directory), so that user runs a copy of
+// the program from the scratch directory, which it can reach.
+std::string ProgramReachableByAnyone() {
+  const std::filesystem::path copy = std::filesystem::current_path() / "applyform";
+  std::filesystem::copy_file(APPLYFORM_BINARY, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
+  return copy.string();
+}
+
 // Runs the program in its own session (so it has no controlling terminal),
 // in the current directory, with `keys` as standard input and the other two
-// streams in files; optionally as an unprivileged user.
+// streams in files; optionally as an unprivileged user. Exit 122: the
+// program could not be started.
 ProgramRun RunHeadless(const std::string& keys, bool unprivileged = false, rlim_t fileSizeLimit = RLIM_INFINITY) {
   WriteWholeFile("keys.in", keys);
+  const std::string program = unprivileged ? ProgramReachableByAnyone() : std::string(APPLYFORM_BINARY);
   const pid_t child = fork();
   if (child == 0) {
     setsid();
@@ -46,7 +60,7 @@ ProgramRun RunHeadless(const std::string& keys, bool unprivileged = false, rlim_
     if (unprivileged && !BecomeUnprivileged()) _exit(121);
     const rlimit limit{fileSizeLimit, fileSizeLimit};
     if (fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
-    execl(APPLYFORM_BINARY, "applyform", static_cast<char*>(nullptr));
+    execl(program.c_str(), "applyform", static_cast<char*>(nullptr));
     _exit(122);
   }
   int status = 0;

@@ -37,6 +37,7 @@ const Case kCases[] = {
     {"the cursor is not a cell", [](Display& d) { d.cursorRow = 10; d.cursorColumn = 10; }, 0},
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 class LowerBound : public testing::TestWithParam<Case> {};
 
 TEST_P(LowerBound, CountsTheUtf8BytesOfChangedCells) {

@@ -19,6 +19,7 @@ struct CommandLineCase {
   const char* refused;  // the argument named in the refusal
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 class CommandLines : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLines, AreReadByTheirFirstArgument) {

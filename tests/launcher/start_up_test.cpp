@@ -53,6 +53,7 @@ struct CommandLineCase {
   const char* error;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 // Run where a finished application lies: nothing in the folder may change.
@@ -134,6 +135,7 @@ struct TermCase {
   const char* error;
 };
 
+void PrintTo(const TermCase& c, std::ostream* out) { *out << c.name; }
 class TerminalType : public ::testing::TestWithParam<TermCase> {};
 
 TEST_P(TerminalType, DecidesBeforeAnythingIsTouched) {
@@ -190,6 +192,7 @@ struct LocaleCase {
   const char* codeset;  // named in the warning; null: no warning
 };
 
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
 class LocaleCharacterSet : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleCharacterSet, WarnsOnceAndGoesOn) {
@@ -242,6 +245,7 @@ struct StreamCase {
   const char* errorText;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 class StandardStreams : public ::testing::TestWithParam<StreamCase> {};
 
 // The reader quits with its farewell on standard output.

@@ -259,6 +259,22 @@ class Changes {
   std::mt19937 random_;
 };
 
+const char* ModeName(ColourMode mode) {
+  switch (mode) {
+    case ColourMode::TrueColour: return "TrueColour";
+    case ColourMode::Palette256: return "Palette256";
+    case ColourMode::Ansi16: return "Ansi16";
+  }
+  return "Unknown";
+}
+
+}  // namespace
+
+// In the colour mode's own namespace, where the test framework looks for it.
+static void PrintTo(ColourMode mode, std::ostream* out) { *out << ModeName(mode); }
+
+namespace {
+
 class RendererInEmulator : public testing::TestWithParam<ColourMode> {};
 
 TEST_P(RendererInEmulator, ShowsRandomScreensAndChangesCellForCell) {
@@ -340,14 +356,7 @@ TEST_P(RendererInEmulator, SendsOneWritePerFrameAndNothingWithoutAChange) {
 INSTANTIATE_TEST_SUITE_P(AllColourModes, RendererInEmulator,
                          testing::Values(ColourMode::TrueColour, ColourMode::Palette256,
                                          ColourMode::Ansi16),
-                         [](const testing::TestParamInfo<ColourMode>& info) {
-                           switch (info.param) {
-                             case ColourMode::TrueColour: return "TrueColour";
-                             case ColourMode::Palette256: return "Palette256";
-                             case ColourMode::Ansi16: return "Ansi16";
-                           }
-                           return "Unknown";
-                         });
+                         [](const testing::TestParamInfo<ColourMode>& info) { return ModeName(info.param); });
 
 // The costs that matter for speed, shown as bytes.
 class RendererBytes : public testing::Test {

@@ -61,6 +61,7 @@ struct DetectCase {
   std::uint32_t background = 0;
 };
 
+void PrintTo(const DetectCase& c, std::ostream* out) { *out << c.name; }
 class FindsTheShift : public testing::TestWithParam<DetectCase> {};
 
 TEST_P(FindsTheShift, BandDistanceAndBackground) {
@@ -139,6 +140,7 @@ std::array<bool, kRows> Only(std::initializer_list<int> rows) {
   return flags;
 }
 
+void PrintTo(const ApplyCase& c, std::ostream* out) { *out << c.name; }
 class AppliesTheShift : public testing::TestWithParam<ApplyCase> {};
 
 TEST_P(AppliesTheShift, LeavesOnlyTheNewTextToDraw) {

@@ -2,11 +2,14 @@
 // form on a key script without a terminal and writes a PNG of the display
 // (through libansilove). A script that runs out of keys ends the program as
 // a break would; by default the display at that moment is the picture.
+// The program runs in a scratch directory, so the form's WEXLNET.APP is
+// written there and removed, never into the current directory.
 //   --shown     the last frame a user saw instead (before a break's "^C")
 //   --at MS     the last frame shown up to MS milliseconds of virtual time
 // In the key script, {wait:MS} holds the rest back for MS milliseconds.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -16,6 +19,7 @@
 #include "headless/scripted_backend.h"
 #include "tools/screenshot/ansilove_render.h"
 #include "tools/screenshot/key_script.h"
+#include "tools/screenshot/scratch_directory.h"
 
 #ifdef ZINTRA_HAVE_READER
 #include "reader/run_reader.h"
@@ -60,10 +64,18 @@ bool LoadScript(std::string_view script, console::ScriptedBackend& backend) {
   return true;
 }
 
+constexpr const char* kUsage =
+    "usage: screenshot [--shown | --at MS] <reader|applyform> <keys> <out.png>\n"
+    "Runs the program on the keys without a terminal, in a scratch directory,\n"
+    "and writes its screen as a PNG.\n"
+    "  --shown  the last frame a user saw (before a break's \"^C\")\n"
+    "  --at MS  the last frame shown up to MS milliseconds\n"
+    "  keys: C-style escapes, e.g. '\\r' Enter, '\\x1b' Esc, '\\x00\\x50' Down;\n"
+    "        {wait:MS} holds the rest of the keys back for MS milliseconds;\n"
+    "        when the keys run out the program gets a break\n";
+
 int Usage() {
-  std::cerr << "usage: screenshot [--shown | --at MS] <reader|applyform> <keys> <out.png>\n"
-               "  keys: C-style escapes, e.g. '\\r' Enter, '\\x1b' Esc, '\\x00\\x50' Down;\n"
-               "        {wait:MS} holds the rest of the keys back for MS milliseconds\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -73,6 +85,10 @@ int main(int argc, char** argv) {
   enum class Pick { End, Shown, At } pick = Pick::End;
   long atMs = 0;
   int arg = 1;
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (arg < argc && std::string_view(argv[arg]) == "--shown") {
     pick = Pick::Shown;
     ++arg;
@@ -97,9 +113,15 @@ int main(int argc, char** argv) {
     if (pick == Pick::At && backend.Now() - backend.start() <= std::chrono::milliseconds(atMs))
       picked = shown;
   };
-  const console::ScriptedRun run = console::RunScripted(program, backend);
-  if (pick == Pick::End) picked = run.display;
-  if (pick == Pick::Shown) picked = run.lastShown;
+  try {
+    screenshot::ScratchDirectory scratch;
+    const console::ScriptedRun run = console::RunScripted(program, backend);
+    if (pick == Pick::End) picked = run.display;
+    if (pick == Pick::Shown) picked = run.lastShown;
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::cerr << "screenshot: " << e.what() << "\n";
+    return 1;
+  }
   std::string error;
   auto png = screenshot::RenderPng(screenshot::BinaryCells(picked.cells),
                                    screenshot::ArtFormat::Binary, error);
