@@ -53,7 +53,9 @@ void Renderer::Frame(const Display& display) {
     fullRedraw_ = false;
   }
   Want(display);
-  if (!redraw) ScrollMovedRows();
+  // Rows the terminal lacks count as sent, so they are never drawn.
+  for (int i = shownRows_ * kColumns; i < kCellCount; ++i) sent_[i] = wanted_[i];
+  if (!redraw && shownRows_ == kRows) ScrollMovedRows();
   DrawCells();
   PlaceCursor(display);
   if (size_ == bodyStart) return;
@@ -151,7 +153,7 @@ void Renderer::DrawCells() {
 }
 
 void Renderer::PlaceCursor(const Display& display) {
-  const bool inside = display.cursorRow >= 0 && display.cursorRow < kRows &&
+  const bool inside = display.cursorRow >= 0 && display.cursorRow < shownRows_ &&
                       display.cursorColumn >= 0 && display.cursorColumn < kColumns;
   const int visible = inside && !CursorHidden(display.cursorShape) ? 1 : 0;
   if (visible) {

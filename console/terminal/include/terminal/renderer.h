@@ -39,6 +39,11 @@ class Renderer {
   // it was.
   void SetTerminalColumns(int columns) { widerTerminal_ = columns > kColumns; }
 
+  // A terminal with fewer rows than the screen (the 24-row view): rows
+  // below its last are never drawn, and no scroll region is set, as one
+  // could reach past the terminal's bottom.
+  void SetTerminalRows(int rows) { shownRows_ = rows < kRows ? rows : kRows; }
+
   // Worst case of one frame: every cell with a cursor move and a full SGR.
   static constexpr std::size_t kBufferSize = kCellCount * 64 + 256;
 
@@ -75,6 +80,7 @@ class Renderer {
   int row_ = -1, column_ = -1;
   std::uint32_t penForeground_ = kUnknown, penBackground_ = kUnknown;
   bool widerTerminal_ = false;
+  int shownRows_ = kRows;
   bool penBlink_ = false;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursorStyle_ = -1;    // DECSCUSR value sent
