@@ -29,8 +29,12 @@ ApplicationFile::~ApplicationFile() {
 
 void ApplicationFile::Create() {
   // A write over the file-size limit must fail with EFBIG (disk full, 101)
-  // instead of the signal ending the program with no failure line.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // instead of the signal ending the program with no failure line. The
+  // terminal backend catches the signal already, and tells our own write
+  // from a kill.
+  struct sigaction current {};
+  sigaction(SIGXFSZ, nullptr, &current);
+  if (current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
   const NewApplication opened = OpenNewApplication();
   fd_ = opened.fd;
   fault_ = opened.fault;

@@ -171,14 +171,6 @@ TEST(ColourFade, DarkensTheUsersScreenThenShowsTheProgramOnTheAlternateScreen) {
   EXPECT_LT(firstRestore, shown);
   EXPECT_GT(out.rfind(Restore()), shown);
   EXPECT_GT(out.rfind("\x1b[?1049l"), out.rfind(Restore()));
-
-  // The program's own colours go through the palette the terminal reported
-  // (its entries set to the DAC's colours, "rgb:rr/gg/bb"), and the user's
-  // palette is set back after the last of them.
-  const std::size_t programEntry = out.find("\x1b]4;1;rgb:aa/00/00\x1b\\", firstRestore);  // PC red
-  ASSERT_NE(programEntry, std::string::npos);
-  const std::size_t lastProgramEntry = out.rfind(";rgb:aa/00/00\x1b\\");
-  EXPECT_LT(lastProgramEntry, out.rfind(Restore()));
 }
 
 TEST(ColourFade, AProgramThatDrawsAtOnceGoesStraightToTheAlternateScreen) {

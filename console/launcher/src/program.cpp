@@ -1,5 +1,8 @@
 #include "launcher/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +12,38 @@
 #include "end_lines.h"
 #include "headless/stdin_backend.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/user_colours.h"
 
 namespace console {
 namespace {
 
 constexpr int kInternalError = 70;  // EX_SOFTWARE: the program failed in an unforeseen way
 
+// The controlling terminal, whatever standard input and output are; its
+// type and colours from the environment.
+std::unique_ptr<Backend> OpenTerminal() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (!isatty(fd)) {
+    close(fd);
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  terminal::TerminalOptions options;
+  options.ttyFd = fd;
+  // A standard input that is no terminal (a file, a pipe) brings the keys;
+  // one that was closed (the terminal took its number) does not.
+  options.keysFd = fd == STDIN_FILENO || isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
+  options.standardOutputIsTty = isatty(STDOUT_FILENO) != 0;
+  options.outputFd = STDOUT_FILENO;
+  options.mode = terminal::DetectColourMode(term, std::getenv("COLORTERM"));
+  options.repeat = terminal::DetectRepeat(term, std::getenv("TMUX"), std::getenv("XTERM_VERSION"));
+  options.mayAskColours = terminal::MayAskColours(term);
+  return terminal::OpenTerminalBackend(options);
+}
+
 std::unique_ptr<Backend> ChooseBackend() {
-  if (std::unique_ptr<Backend> backend = terminal::OpenTerminalBackend()) return backend;
+  if (std::unique_ptr<Backend> backend = OpenTerminal()) return backend;
   return MakeStdinBackend();  // no terminal at all: keys from standard input
 }
 

@@ -40,12 +40,6 @@ std::size_t StandardOutputText(const std::uint8_t* bytes, std::size_t count, cha
   return used;
 }
 
-void WriteAllSignalSafe(int fd, const char* bytes, std::size_t count) {
-  const int saved = errno;  // the interrupted code may be about to read it
-  WriteAll(fd, bytes, count);
-  errno = saved;
-}
-
 void WriteStandardOutputText(int fd, const std::uint8_t* bytes, std::size_t count) {
   constexpr std::size_t kPiece = 256;
   char text[3 * kPiece];  // at most 3 bytes of UTF-8 per byte in

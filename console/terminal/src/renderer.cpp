@@ -152,8 +152,14 @@ void Renderer::Frame(const Display& display) {
     fullRedraw_ = false;
   }
   if (paletteMode_) SetChangedPaletteEntries();
+  // Rows the terminal lacks count as sent, so they are never drawn.
+  for (int row = shownRows_; row < kRows; ++row) {
+    std::copy_n(wanted_.begin() + row * kColumns, kColumns, sent_.begin() + row * kColumns);
+    sentHash_[row] = wantedHash_[row];
+    dirty_[row] = false;
+  }
   if (anyDirty_) {
-    if (!redraw) ScrollMovedBands();
+    if (!redraw && shownRows_ == kRows) ScrollMovedBands();
     DrawChangedRows();
   }
   PlaceCursor(display);

@@ -5,12 +5,19 @@
 #include <unistd.h>
 
 #include "terminal_setup.h"
+#include "tty_output.h"
 
 namespace console::terminal {
 namespace {
 
-constexpr int kNoted[] = {SIGWINCH, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGINT};
-constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Noted for the main line: the job-control and resize signals, Ctrl-C sent
+// by kill, and every signal whose default action ends the process and that
+// comes from outside. The faults a program causes itself (and SIGABRT,
+// SIGSYS, SIGTRAP) cannot wait for the main line: they restore at once.
+constexpr int kNoted[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGINT,  SIGTERM,  SIGHUP,  SIGQUIT,
+                          SIGPIPE,  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                          SIGPROF};
+constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kSignalSlots = 65;
 
 int gPipeWrite = -1;
@@ -18,9 +25,19 @@ struct sigaction gFound[kSignalSlots];
 
 void Note(int signal) {
   const int savedErrno = errno;
+  // Output waiting for a terminal that reads nothing must not hold the end.
+  if (SignalRelay::Ends(signal)) BeginWayOut();
   const unsigned char byte = static_cast<unsigned char>(signal);
   if (gPipeWrite >= 0) (void)!write(gPipeWrite, &byte, 1);  // a full pipe already has a note
   errno = savedErrno;
+}
+
+// SIGXFSZ from our own write over the file-size limit is no request to
+// end: that write fails with EFBIG, which the program reports. Sent by
+// another process, it ends the program as any other signal.
+void NoteFileSizeSignal(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  Note(signal);
 }
 
 void Fatal(int signal) {
@@ -50,6 +67,16 @@ bool SignalRelay::Install() {
   gPipeWrite = pipe_[1];
   for (int signal : kNoted) {
     sigaction(signal, nullptr, &gFound[signal]);
+    // Ignored by whoever started us (nohup, a shell): it stays ignored.
+    if (gFound[signal].sa_handler == SIG_IGN && Ends(signal) && signal != SIGINT) continue;
+    if (signal == SIGXFSZ) {
+      struct sigaction action {};
+      action.sa_sigaction = NoteFileSizeSignal;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART | SA_SIGINFO;
+      sigaction(signal, &action, nullptr);
+      continue;
+    }
     Handle(signal, Note);
   }
   for (int signal : kFatal) {
@@ -75,6 +102,15 @@ int SignalRelay::Next() {
   unsigned char byte = 0;
   if (pipe_[0] < 0 || read(pipe_[0], &byte, 1) != 1) return 0;
   return byte;
+}
+
+bool SignalRelay::LeftIgnored(int signal) const {
+  return installed_ && signal > 0 && signal < kSignalSlots && gFound[signal].sa_handler == SIG_IGN &&
+         Ends(signal) && signal != SIGINT;
+}
+
+bool SignalRelay::Ends(int signal) {
+  return signal != SIGWINCH && signal != SIGTSTP && signal != SIGCONT;
 }
 
 void SignalRelay::RaiseWithDefault(int signal) {

@@ -17,6 +17,13 @@ class SignalRelay {
   // The next noted signal, or 0 when none is waiting.
   int Next();
 
+  // Whether `signal` was found ignored at Install and left so (nohup).
+  bool LeftIgnored(int signal) const;
+
+  // Whether a noted signal ends the program (all but the job-control and
+  // resize signals; SIGINT ends it as Ctrl-Break).
+  static bool Ends(int signal);
+
   // Lets `signal` take its default action (to stop or end the process) and
   // sends it to this process.
   static void RaiseWithDefault(int signal);

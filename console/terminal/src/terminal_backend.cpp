@@ -1,79 +1,73 @@
 #include "terminal/terminal_backend.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
-#include <string>
 
-#include "console/stdin_keys.h"
-#include "terminal/byte_sink.h"
 #include "console/fd_output.h"
-#include "terminal/key_decoder.h"
-#include "terminal/renderer.h"
+#include "console/stdin_keys.h"
+#include "early_keys.h"
+#include "job_control.h"
+#include "screen_fit.h"
 #include "screen_text.h"
 #include "signal_relay.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
 #include "terminal_setup.h"
-#include "terminal/user_colours.h"
+#include "tty_output.h"
+#include "user_screen_fade.h"
 
 namespace console::terminal {
 namespace {
 
-class FdSink : public ByteSink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  void Write(const char* bytes, std::size_t count) override { WriteAll(fd_, bytes, count); }
+std::unique_ptr<Renderer> MakeRenderer(ByteSink& sink, const TerminalOptions& options) {
+  auto renderer = std::make_unique<Renderer>(sink, options.mode);
+  renderer->SetRepeat(options.repeat);
+  return renderer;
+}
 
- private:
-  int fd_;
-};
+// A poll timeout in milliseconds until `wake` (-1: none).
+int TimeoutUntil(TimePoint wake, TimePoint now) {
+  if (wake == TimePoint::max()) return -1;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+  return static_cast<int>(wait < 0 ? 0 : wait > 3600000 ? 3600000 : wait);
+}
 
 class TerminalBackend final : public Backend, private KeyEvents {
  public:
-  TerminalBackend(int ttyFd, bool keysFromStdin, bool standardOutputIsTty, ColourMode mode,
-                  bool mayAskColours)
-      : ttyFd_(ttyFd),
-        mayAskColours_(mayAskColours),
-        keysFromStdin_(keysFromStdin),
-        standardOutputIsTty_(standardOutputIsTty),
-        sink_(ttyFd),
-        renderer_(std::make_unique<Renderer>(sink_, mode)),
+  explicit TerminalBackend(const TerminalOptions& options)
+      : options_(options),
+        sink_(options.ttyFd),
+        renderer_(MakeRenderer(sink_, options)),
         last_(std::make_unique<Display>()),
-        finalText_(std::make_unique<std::array<char, kFinalScreenSize>>()) {}
+        view_(std::make_unique<Display>()),
+        finalText_(std::make_unique<std::array<char, kFinalScreenSize>>()) {
+    // Never held by a terminal that stops reading (see tty_output.h).
+    MakeNonBlocking(options_.ttyFd);
+  }
 
   ~TerminalBackend() override {
     TerminalSetup::KeepOnCrash(nullptr, renderer_->mode(), nullptr, 0);
     if (!finished_) {
-      AwaitDeviceAttributes();
       setup_.Leave();
       signals_.Uninstall();
     }
-    close(ttyFd_);
+    close(options_.ttyFd);
   }
-
-  void RepeatGlyphs(Repeat repeat) { renderer_->SetRepeat(repeat); }
 
   bool Start() {
     if (!signals_.Install()) return false;
-    if (!setup_.Enter(ttyFd_, mayAskColours_)) {
+    if (!setup_.Enter(options_.ttyFd, options_.mayAskColours)) {
       signals_.Uninstall();
       return false;
     }
-    if (mayAskColours_) {
-      // Asked now, awaited only if the first frame shows nothing (a fade
-      // first): a program that draws at once starts without the wait.
-      const std::string_view queries = ColourQueries();
-      WriteAll(ttyFd_, queries.data(), queries.size());
-      WriteAll(ttyFd_, kDeviceAttributesQuery.data(), kDeviceAttributesQuery.size());
-      coloursAsked_ = attributesAsked_ = true;
-    } else {
-      setup_.EnterAlternateScreen();
-    }
+    // Asked now, awaited only if the first frame shows nothing (a fade
+    // first): a program that draws at once starts without the wait.
+    if (!fade_.Ask(options_.mayAskColours, sink_)) setup_.EnterAlternateScreen();
     TerminalSetup::KeepOnCrash(last_.get(), renderer_->mode(), finalText_->data(), finalText_->size());
     CheckSize();
     return true;
@@ -82,285 +76,174 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void Present(const Display& display) override {
     *last_ = display;
     haveLast_ = true;
+    if (OnWayOut()) TakeSignals();
     Show(display);
   }
 
   void WaitInput(InputSink& sink, WaitReason, TimePoint deadline) override {
-    inputSink_ = &sink;
-    delivered_ = false;
-    DeliverEarlyKeys(sink);
+    BeginDelivery(sink);
     for (;;) {
       const TimePoint now = Now();
       decoder_.Flush(now, *this);
+      if (fit_ == Fit::Notice) HoldWhileNotice();
       if (delivered_ || now >= deadline) return;
-      if (!ttyOpen_ && (!keysFromStdin_ || stdinEnded_) && deadline == TimePoint::max()) {
+      if (!ttyOpen_ && (!ReadsKeysFd() || keysEnded_) && deadline == TimePoint::max()) {
         sink.EndOfInput();  // nothing could ever end this wait
         return;
       }
       TimePoint wake = deadline;
-      if (std::optional<TimePoint> escDeadline = decoder_.Deadline(); escDeadline && *escDeadline < wake)
-        wake = *escDeadline;
-      int timeout = -1;
-      if (wake != TimePoint::max()) {
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
-        timeout = static_cast<int>(wait < 0 ? 0 : wait > 3600000 ? 3600000 : wait);
-      }
-      Gather(sink, timeout);
+      if (std::optional<TimePoint> esc = decoder_.Deadline(); esc && *esc < wake) wake = *esc;
+      Gather(TimeoutUntil(wake, now));
       if (delivered_) return;
     }
   }
 
   void PollInput(InputSink& sink) override {
-    inputSink_ = &sink;
-    delivered_ = false;
-    DeliverEarlyKeys(sink);
+    BeginDelivery(sink);
     decoder_.Flush(Now(), *this);
-    Gather(sink, 0);
+    Gather(0);
+    if (fit_ == Fit::Notice) HoldWhileNotice();
   }
 
   TimePoint Now() override { return Clock::now(); }
 
-  bool StandardOutputIsScreen() const override { return standardOutputIsTty_; }
+  bool StandardOutputIsScreen() const override { return options_.standardOutputIsTty; }
 
   void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
-    WriteStandardOutputText(STDOUT_FILENO, bytes, count);
+    WriteStandardOutputText(options_.outputFd, bytes, count);
+    // A reader gone (EPIPE) raised SIGPIPE: end by it, the terminal restored.
+    if (OnWayOut()) TakeSignals();
   }
 
-  void Beep() override { WriteAll(ttyFd_, "\a", 1); }
+  void Beep() override { sink_.Write("\a", 1); }
 
   void Finish(const Display& display) override {
     if (finished_) return;
+    // Replies still on their way would land in the shell. A signal while
+    // they are awaited finishes (in EndBySignal) before this one goes on.
+    if ((fade_.Asked() || fade_.RepliesPending()) && !OnWayOut()) AwaitColourReplies();
+    if (finished_) return;
     finished_ = true;
-    // Replies still on their way would land in the shell.
-    if (coloursAsked_) AwaitColourReplies();
-    AwaitDeviceAttributes();
     setup_.Leave();
+    const int pendingEnd = endingSignal_ != 0 ? endingSignal_ : PendingEndingSignal();
     signals_.Uninstall();
     const std::size_t length =
         FinalScreen(display, renderer_->mode(), finalText_->data(), finalText_->size());
-    WriteAll(ttyFd_, finalText_->data(), length);
+    sink_.Write(finalText_->data(), length);
+    // A signal that came as the program ended still ends it, by that signal.
+    if (pendingEnd != 0) {
+      SignalRelay::RaiseWithDefault(pendingEnd);
+      std::_Exit(128 + pendingEnd);
+    }
   }
 
  private:
-  // Key events from the decoder. With the keys coming from a redirected
-  // standard input, the terminal still gives Ctrl-C and Ctrl-Z.
+  bool ReadsKeysFd() const { return options_.keysFd >= 0; }
+
+  // --- keys from the decoder (the terminal's) ---
   void Byte(std::uint8_t dosByte) override {
-    if (keysFromStdin_) return;
-    if (inputSink_ == nullptr) return KeepEarly(dosByte);
+    if (ReadsKeysFd()) return;  // the keys come from the redirected input
+    if (inputSink_ == nullptr) return early_.Key(dosByte);
     inputSink_->Key(dosByte);
     delivered_ = true;
   }
-  void Break() override {
-    if (inputSink_ == nullptr) return KeepEarly(kEarlyBreak);
+  void Break() override { GiveBreak(); }
+  void Suspend() override { jobs_.RequestSuspend(); }
+  void ColourReported(const ColourReport& report) override { fade_.Report(report); }
+  void DeviceAttributesReported() override { fade_.AttributesReported(); }
+
+  void GiveBreak() {
+    if (inputSink_ == nullptr) return early_.Break();
     inputSink_->Break();
-    delivered_ = true;
-  }
-  void Suspend() override { suspendRequested_ = true; }
-  void DeviceAttributesReported() override { attributesReplied_ = true; }
-  void ColourReported(const ColourReport& report) override {
-    if (!(askingColours_ || coloursAsked_) || report.slot >= kUserColourCount) return;  // late: dropped
-    found_[static_cast<std::size_t>(report.slot)] = report.colour;
-    reported_ |= 1u << report.slot;
+    delivered_ = breakGiven_ = true;
   }
 
-  // Keys typed while the start waits for the colour replies, before the
-  // program has asked for any.
-  static constexpr int kEarlyBreak = -1;
-  void KeepEarly(int event) {
-    if (earlyCount_ < early_.size()) early_[earlyCount_++] = static_cast<std::int16_t>(event);
+  void BeginDelivery(InputSink& sink) {
+    inputSink_ = &sink;
+    delivered_ = false;
+    // Once Ctrl-C is handed over, the notice holds nothing back any more:
+    // the program is on its way out, and may look for keys before it goes.
+    if (early_.HoldsBreak()) breakGiven_ = true;
+    if (early_.DeliverTo(sink)) delivered_ = true;
+    if (jobs_.SuspendPending()) SuspendNow();
   }
-  void DeliverEarlyKeys(InputSink& sink) {
-    for (std::size_t i = 0; i < earlyCount_; ++i) {
-      if (early_[i] == kEarlyBreak) sink.Break();
-      else sink.Key(static_cast<std::uint8_t>(early_[i]));
-      delivered_ = true;
-    }
-    earlyCount_ = 0;
-  }
+
+  // --- the colours of the user's screen ---
 
   // The first frame decides: one that shows nothing (a fade first) waits
   // for the colours; any other goes to the alternate screen at once.
   void SettleColourQueries(bool firstFrameBlank) {
     if (firstFrameBlank) AwaitColourReplies();
-    coloursAsked_ = false;
-    if (!fading_) setup_.EnterAlternateScreen();
+    if (fade_.Settle(firstFrameBlank)) {
+      setup_.RestoreColoursOnExit(fade_.Restore());
+    } else {
+      setup_.EnterAlternateScreen();
+    }
+    // Ctrl-Z typed during the wait acts now, not at the next key.
+    if (jobs_.SuspendPending() && !finished_) SuspendNow();
   }
 
-  // Waits a moment for the replies to the colour queries. Only a terminal
-  // that reports all of them gets the fade on its own screen; a reply
-  // coming later is dropped by the decoder.
+  // Waits a moment for the replies to the colour queries; Ctrl-C, Ctrl-Z
+  // and the signals end the wait at once.
   void AwaitColourReplies() {
-    coloursAsked_ = false;
-    constexpr unsigned kAll = (1u << kUserColourCount) - 1;
-    askingColours_ = true;
-    // Stops short of a full early-key store: the rest waits in the terminal.
-    ReadRepliesWhile([&] { return reported_ != kAll && !attributesReplied_ && earlyCount_ + 16 < early_.size(); });
-    askingColours_ = false;
-    if (reported_ != kAll) return;
-    if (FormatColourSets(found_, restore_.data(), restore_.size()) == 0) return;
-    setup_.RestoreColoursOnExit(restore_.data());
-    fading_ = true;
-    lastFade_ = found_;  // what the terminal shows already
-    sentFade_ = true;
-  }
-
-  // The reply to Device Attributes comes last of all the replies: until it
-  // is read, some are still on their way (and would land in the shell).
-  void AwaitDeviceAttributes() {
-    if (!attributesAsked_) return;
-    inputSink_ = nullptr;  // the program is done with keys
-    ReadRepliesWhile([&] { return !attributesReplied_; });
-    attributesAsked_ = false;
-  }
-
-  // Reads and decodes the terminal's input while `more()` and for at most
-  // kColourReplyWait; a hang-up ends it (and is noticed later, as usual).
-  template <typename More>
-  void ReadRepliesWhile(More more) {
-    const TimePoint deadline = Now() + kColourReplyWait;
-    while (more()) {
+    const TimePoint deadline = Now() + UserScreenFade::kReplyWait;
+    while (!fade_.RepliesDone() && !early_.NearlyFull() && !early_.HoldsBreak() &&
+           !jobs_.SuspendPending()) {
       const TimePoint now = Now();
       if (now >= deadline) break;
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-      pollfd fd{ttyFd_, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(wait)) <= 0) continue;  // timeout, or a signal
-      std::uint8_t bytes[256];
-      const ssize_t got = read(ttyFd_, bytes, sizeof bytes);
-      if (got <= 0) break;
-      decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+      pollfd fds[2] = {{signals_.readFd(), POLLIN, 0}, {options_.ttyFd, POLLIN, 0}};
+      if (poll(fds, 2, TimeoutUntil(deadline, now)) <= 0) continue;  // timeout, or a signal
+      if (fds[0].revents & POLLIN) TakeSignals();
+      if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+        std::uint8_t bytes[256];
+        const ssize_t got = read(options_.ttyFd, bytes, sizeof bytes);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;  // noticed later
+        if (got > 0) decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+      }
     }
   }
 
-  // A frame: while the program has shown nothing, the fade darkens the
-  // user's own screen; from the first thing shown, the alternate screen.
+  // The user's colours come back on the alternate screen, inside the
+  // synchronized update the next frame ends, so the user's own screen
+  // never flashes back at full brightness.
+  void EndFadeOnScreen() {
+    fade_.End();
+    sink_.Write("\x1b[?2026h", 8);
+    setup_.EnterAlternateScreen();
+    sink_.Write(fade_.Restore(), fade_.RestoreLength());
+    renderer_->Invalidate();
+  }
+
+  // --- frames ---
+
+  // While the program has shown nothing, the fade darkens the user's own
+  // screen; from the first thing shown, the alternate screen.
   void Show(const Display& display) {
-    if (coloursAsked_) SettleColourQueries(ShowsNothing(display));
-    if (tooSmall_) return;
-    if (fading_) {
-      if (ShowsNothing(display)) return FadeUserColours(display.dac);
-      EndFade();
+    if (fade_.Asked()) SettleColourQueries(ShowsNothing(display));
+    if (fit_ == Fit::Notice) return;
+    if (fade_.Fading()) {
+      if (fade_.FadeFrame(display, sink_)) return;
+      EndFadeOnScreen();
+    }
+    if (fit_ == Fit::ShortView) {
+      leftOutRow_ = RowToLeaveOut(display, leftOutRow_);
+      MakeShortView(display, leftOutRow_, *view_);
+      renderer_->Frame(*view_);
+      return;
     }
     renderer_->Frame(display);
   }
 
-  void FadeUserColours(const Dac& dac) {
-    const UserColours faded = FadedColours(found_, dac);
-    if (sentFade_ && faded == lastFade_) return;
-    const std::size_t length = FormatColourSets(faded, sets_.data(), sets_.size());
-    WriteAll(ttyFd_, sets_.data(), length);
-    lastFade_ = faded;
-    sentFade_ = true;
+  void Redraw() {
+    if (haveLast_) Show(*last_);
   }
 
-  // The user's colours come back on the alternate screen, inside the
-  // synchronized update the first frame ends, so the user's own screen
-  // never flashes back at full brightness.
-  void EndFade() {
-    fading_ = false;
-    WriteAll(ttyFd_, "\x1b[?2026h", 8);
-    setup_.EnterAlternateScreen();
-    WriteAll(ttyFd_, restore_.data(), std::char_traits<char>::length(restore_.data()));
-    renderer_->Invalidate();
-    // The terminal reported its palette, and gets it back on every way out:
-    // the program's colours go through its entries, a fade is a few OSC 4.
-    renderer_->SetPaletteMode(true);
-  }
-
-  // One wait in poll() on the signals, the terminal and standard input.
-  void Gather(InputSink& sink, int timeoutMs) {
-    pollfd fds[3];
-    nfds_t count = 0;
-    fds[count++] = {signals_.readFd(), POLLIN, 0};
-    const nfds_t ttyIndex = ttyOpen_ ? count++ : 3;
-    if (ttyOpen_) fds[ttyIndex] = {ttyFd_, POLLIN, 0};
-    const bool readStdin = keysFromStdin_ && !stdinEnded_;
-    const nfds_t stdinIndex = readStdin ? count++ : 3;
-    if (readStdin) fds[stdinIndex] = {STDIN_FILENO, POLLIN, 0};
-    if (poll(fds, count, timeoutMs) <= 0) return;  // timeout, or a signal noted in the pipe
-
-    if (fds[0].revents & POLLIN)
-      while (int signal = signals_.Next()) HandleSignal(signal, sink);
-    if (ttyIndex < count && (fds[ttyIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
-      std::uint8_t bytes[256];
-      const ssize_t got = read(ttyFd_, bytes, sizeof bytes);
-      if (got > 0) {
-        decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        ttyOpen_ = false;  // hung up
-        if (!keysFromStdin_) {
-          sink.EndOfInput();
-          delivered_ = true;
-        }
-      }
-    }
-    if (stdinIndex < count && (fds[stdinIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
-      std::uint8_t bytes[256];
-      const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
-      if (got > 0) {
-        // Already DOS bytes; 03h is Ctrl-Break, as without a terminal.
-        stdinKeys_.Feed(bytes, static_cast<std::size_t>(got), sink);
-        delivered_ = true;
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        stdinEnded_ = true;
-        sink.EndOfInput();
-        delivered_ = true;
-      }
-    }
-    if (suspendRequested_) SuspendNow();
-  }
-
-  void HandleSignal(int signal, InputSink& sink) {
-    switch (signal) {
-      case SIGWINCH: CheckSize(); break;
-      case SIGINT:  // sent by kill: the same as Ctrl-C
-        sink.Break();
-        delivered_ = true;
-        break;
-      case SIGTSTP: suspendRequested_ = true; break;
-      case SIGCONT:
-        // Stopped and continued from outside: the shell may have changed
-        // the modes meanwhile.
-        if (resumedByUs_) {
-          resumedByUs_ = false;
-        } else {
-          setup_.Leave();
-          setup_.Enter(ttyFd_, fading_);
-          sentFade_ = false;
-          renderer_->Invalidate();
-          CheckSize();
-          Redraw();
-        }
-        break;
-      case SIGTERM:
-      case SIGHUP:
-      case SIGQUIT:
-        Finish(*last_);
-        SignalRelay::RaiseWithDefault(signal);
-        std::_Exit(128 + signal);  // should the signal not end us after all
-      default: break;
-    }
-  }
-
-  // Ctrl-Z: the terminal as found while stopped, ours again on resume.
-  void SuspendNow() {
-    suspendRequested_ = false;
-    setup_.Leave();
-    resumedByUs_ = true;
-    SignalRelay::StopJob();
-    signals_.Catch(SIGTSTP);
-    setup_.Enter(ttyFd_, fading_);
-    sentFade_ = false;
-    renderer_->Invalidate();
-    CheckSize();
-    Redraw();
-  }
-
-  // Smaller than 80x25: a notice instead of the screen. The screen returns
-  // whole once the terminal is large enough.
-  void CheckSize() {
+  // Below 80x24 a notice instead of the screen; 24 rows get the short
+  // view. The screen returns whole once the terminal is large enough.
+  void CheckSize(bool resized = false) {
     winsize size{};
     int columns = kColumns, rows = kRows;
-    if (ioctl(ttyFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    if (ioctl(options_.ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
       columns = size.ws_col;
       rows = size.ws_row;
     }
@@ -368,95 +251,174 @@ class TerminalBackend final : public Backend, private KeyEvents {
     columns_ = columns;
     rows_ = rows;
     renderer_->SetTerminalColumns(columns);
-    const bool small = columns < kColumns || rows < kRows;
-    // The notice belongs on the alternate screen, never over the user's own.
-    if (small && coloursAsked_) SettleColourQueries(false);
-    if (small && fading_) EndFade();
-    if (small) {
-      if (changed || !tooSmall_) ShowNotice();
-      tooSmall_ = true;
+    renderer_->SetTerminalRows(rows);
+    const Fit fit = FitFor(columns, rows);
+    const Fit before = fit_;
+    fit_ = fit;
+    if (fit == Fit::Notice) {
+      // The notice belongs on the alternate screen, never over the user's own.
+      if (fade_.Asked()) SettleColourQueries(false);
+      if (fade_.Fading()) EndFadeOnScreen();
+      if (changed || resized || before != Fit::Notice) {
+        char notice[kNoticeSize];
+        sink_.Write(notice, FormatNotice(columns_, rows_, notice, sizeof notice));
+      }
       renderer_->Invalidate();
       return;
     }
-    const bool wasSmall = tooSmall_;
-    tooSmall_ = false;
-    if (changed || wasSmall) {
+    if (changed || resized || before != fit) {
       renderer_->Invalidate();
       Redraw();
     }
   }
 
-  void ShowNotice() {
-    char notice[256];
-    const int length = std::snprintf(
-        notice, sizeof notice,
-        "\x1b[?2026h\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
-        "This program needs a terminal of %dx%d.\r\nThis one is %dx%d: please enlarge it."
-        "\x1b[?2026l",
-        kColumns, kRows, columns_, rows_);
-    if (length > 0) WriteAll(ttyFd_, notice, static_cast<std::size_t>(length));
+  // While the notice shows, the program waits: keys go on into the
+  // keyboard buffer and are acted on once the screen shows again; Ctrl-C
+  // (and the end of input) is handed over at once.
+  void HoldWhileNotice() {
+    while (fit_ == Fit::Notice && !breakGiven_ && !inputEnded_) {
+      const TimePoint now = Now();
+      decoder_.Flush(now, *this);
+      const std::optional<TimePoint> esc = decoder_.Deadline();
+      Gather(esc ? TimeoutUntil(*esc, now) : -1);
+    }
   }
 
-  void Redraw() {
-    if (haveLast_) Show(*last_);
+  // --- the POSIX loop ---
+
+  // One wait in poll() on the signals, the terminal and a redirected input.
+  void Gather(int timeoutMs) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    fds[count++] = {signals_.readFd(), POLLIN, 0};
+    const nfds_t ttyIndex = ttyOpen_ ? count++ : 3;
+    if (ttyOpen_) fds[ttyIndex] = {options_.ttyFd, POLLIN, 0};
+    const bool readKeys = ReadsKeysFd() && !keysEnded_;
+    const nfds_t keysIndex = readKeys ? count++ : 3;
+    if (readKeys) fds[keysIndex] = {options_.keysFd, POLLIN, 0};
+    if (poll(fds, count, timeoutMs) <= 0) return;  // timeout, or a signal noted in the pipe
+
+    if (fds[0].revents & POLLIN) TakeSignals();
+    if (ttyIndex < count && (fds[ttyIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+      std::uint8_t bytes[256];
+      const ssize_t got = read(options_.ttyFd, bytes, sizeof bytes);
+      if (got > 0) {
+        decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // Hung up: whether the hangup's signal or its end of file comes
+        // first, the program ends as SIGHUP ends it; ignoring SIGHUP (as
+        // under nohup) makes it the end of input instead.
+        ttyOpen_ = false;
+        if (!signals_.LeftIgnored(SIGHUP)) EndBySignal(SIGHUP);
+        if (!ReadsKeysFd()) EndInput();
+      }
+    }
+    if (keysIndex < count && (fds[keysIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+      std::uint8_t bytes[256];
+      const ssize_t got = read(options_.keysFd, bytes, sizeof bytes);
+      if (got > 0) {
+        // Already DOS bytes; 03h is Ctrl-Break, as without a terminal.
+        stdinKeys_.Feed(bytes, static_cast<std::size_t>(got), *inputSink_);
+        delivered_ = true;
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        keysEnded_ = true;
+        EndInput();
+      }
+    }
+    if (jobs_.SuspendPending()) SuspendNow();
   }
 
-  static constexpr std::chrono::milliseconds kColourReplyWait{100};
-  // Asked after the colour queries: every terminal answers it, in order,
-  // so its reply means that no colour reply is still coming.
-  static constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+  void EndInput() {
+    inputEnded_ = true;
+    if (inputSink_ != nullptr) inputSink_->EndOfInput();
+    delivered_ = true;
+  }
 
-  int ttyFd_;
-  bool mayAskColours_;
-  bool coloursAsked_ = false;  // queries sent, replies not awaited yet
-  bool keysFromStdin_;
-  bool standardOutputIsTty_;
-  FdSink sink_;
+  // The signals noted in the self-pipe, acted on in the main line.
+  void TakeSignals() {
+    while (int signal = signals_.Next()) {
+      switch (signal) {
+        // Drawn again even at the size it had: resizes in between may have
+        // cut the terminal's content.
+        case SIGWINCH: CheckSize(/*resized=*/true); break;
+        case SIGINT: GiveBreak(); break;  // sent by kill: the same as Ctrl-C
+        case SIGTSTP: jobs_.RequestSuspend(); break;
+        case SIGCONT:
+          if (jobs_.Continued()) {
+            setup_.Leave();
+            EnterAgain();
+          }
+          break;
+        default: EndBySignal(signal);
+      }
+    }
+  }
+
+  // The first noted signal that ends the program, left in the pipe
+  // unread until now; 0 when none came.
+  int PendingEndingSignal() {
+    int found = 0;
+    while (int signal = signals_.Next())
+      if (found == 0 && signal != SIGINT && SignalRelay::Ends(signal)) found = signal;
+    return found;
+  }
+
+  // Restores everything, then ends by the signal (in Finish).
+  [[noreturn]] void EndBySignal(int signal) {
+    BeginWayOut();
+    endingSignal_ = signal;
+    Finish(*last_);
+    std::_Exit(128 + signal);  // should the signal not end us after all
+  }
+
+  // Ctrl-Z: the terminal as found while stopped, ours again on resume.
+  void SuspendNow() {
+    jobs_.Suspending();
+    setup_.Leave();
+    SignalRelay::StopJob();
+    signals_.Catch(SIGTSTP);
+    EnterAgain();
+  }
+
+  void EnterAgain() {
+    setup_.Enter(options_.ttyFd, fade_.Fading());
+    fade_.Resent();
+    renderer_->Invalidate();
+    CheckSize();
+    Redraw();
+  }
+
+  TerminalOptions options_;
+  TtySink sink_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Display> last_;
+  std::unique_ptr<Display> view_;  // the 24-row view of last_
   std::unique_ptr<std::array<char, kFinalScreenSize>> finalText_;
   KeyDecoder decoder_;
   StdinKeys stdinKeys_;
   TerminalSetup setup_;
   SignalRelay signals_;
+  EarlyKeys early_;
+  UserScreenFade fade_;
+  JobControl jobs_;
   InputSink* inputSink_ = nullptr;
   bool delivered_ = false;
+  bool breakGiven_ = false;
+  bool inputEnded_ = false;
   bool haveLast_ = false;
   bool finished_ = false;
   bool ttyOpen_ = true;
-  bool stdinEnded_ = false;
-  bool suspendRequested_ = false;
-  bool resumedByUs_ = false;
-  bool tooSmall_ = false;
+  bool keysEnded_ = false;
+  Fit fit_ = Fit::Whole;
   int columns_ = 0, rows_ = 0;
-  std::array<std::int16_t, 64> early_{};
-  std::size_t earlyCount_ = 0;
-  UserColours found_{};
-  unsigned reported_ = 0;  // bit n: slot n reported
-  bool askingColours_ = false;
-  bool attributesAsked_ = false, attributesReplied_ = false;
-  bool fading_ = false;
-  bool sentFade_ = false;
-  UserColours lastFade_{};
-  std::array<char, kColourSetsSize> restore_{};
-  std::array<char, kColourSetsSize> sets_{};
+  int leftOutRow_ = -1;
+  int endingSignal_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenTerminalBackend() {
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (!isatty(fd)) {
-    close(fd);
-    return nullptr;
-  }
-  const char* term = std::getenv("TERM");
-  const ColourMode mode = DetectColourMode(term, std::getenv("COLORTERM"));
-  auto backend = std::make_unique<TerminalBackend>(fd, !isatty(STDIN_FILENO),
-                                                   isatty(STDOUT_FILENO) != 0, mode,
-                                                   MayAskColours(term));
-  backend->RepeatGlyphs(DetectRepeat(term, std::getenv("TMUX"), std::getenv("XTERM_VERSION")));
+std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options) {
+  auto backend = std::make_unique<TerminalBackend>(options);
   if (!backend->Start()) return nullptr;
   return backend;
 }

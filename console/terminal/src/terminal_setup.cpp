@@ -4,9 +4,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "console/fd_output.h"
 #include "screen_text.h"
 #include "tty_modes.h"
+#include "tty_output.h"
 
 namespace console::terminal {
 namespace {
@@ -21,6 +21,8 @@ const Display* gDisplay = nullptr;
 ColourMode gMode = ColourMode::Ansi16;
 char* gFinalBuffer = nullptr;
 std::size_t gFinalSize = 0;
+
+void WriteAll(int fd, const char* bytes, std::size_t count) { WriteToTerminal(fd, bytes, count); }
 
 }  // namespace
 
@@ -118,8 +120,15 @@ void TerminalSetup::Leave() {
     if (step.restoresModes) {
       WriteAll(fd_, undo, length);
       length = 0;
-      // Flush: keys meant for the program do not spill into the shell.
-      tcsetattr(fd_, TCSAFLUSH, &found_);
+      // Flush: keys meant for the program do not spill into the shell. On
+      // the way out on a signal, without waiting for output to drain: a
+      // terminal that reads nothing would hold us.
+      if (OnWayOut()) {
+        tcsetattr(fd_, TCSANOW, &found_);
+        tcflush(fd_, TCIFLUSH);
+      } else {
+        tcsetattr(fd_, TCSAFLUSH, &found_);
+      }
     }
   }
   WriteAll(fd_, undo, length);
@@ -136,12 +145,13 @@ void TerminalSetup::KeepOnCrash(const Display* display, ColourMode mode, char* b
 void TerminalSetup::EmergencyRestore() {
   if (!gArmed) return;
   gArmed = 0;
-  WriteAllSignalSafe(gFd, gRestore, gRestoreLength);
+  BeginWayOut();
+  WriteToTerminalSignalSafe(gFd, gRestore, gRestoreLength);
   tcsetattr(gFd, TCSANOW, &gFound);
   // FinalScreen only reads the display and writes the buffer: no locks,
   // no allocation, so it may run here.
   if (gDisplay != nullptr && gFinalBuffer != nullptr)
-    WriteAllSignalSafe(gFd, gFinalBuffer, FinalScreen(*gDisplay, gMode, gFinalBuffer, gFinalSize));
+    WriteToTerminalSignalSafe(gFd, gFinalBuffer, FinalScreen(*gDisplay, gMode, gFinalBuffer, gFinalSize));
 }
 
 }  // namespace console::terminal

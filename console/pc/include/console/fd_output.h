@@ -17,9 +17,6 @@ int WriteAll(int fd, const char* bytes, std::size_t count);
 // byte in).
 std::size_t StandardOutputText(const std::uint8_t* bytes, std::size_t count, char* out);
 
-// The same from a signal handler: only write(2), and errno left as found.
-void WriteAllSignalSafe(int fd, const char* bytes, std::size_t count);
-
 // The program's DOS standard output as UTF-8 text (StandardOutputText),
 // converted in pieces on the stack. The first failure is kept for the
 // program's end: a lost farewell must not end with success.

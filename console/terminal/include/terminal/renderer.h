@@ -45,6 +45,11 @@ class Renderer {
   // it was.
   void SetTerminalColumns(int columns) { widerTerminal_ = columns > kColumns; }
 
+  // A terminal with fewer rows than the screen (the 24-row view): rows
+  // below its last are never drawn, and no scroll region is set, as one
+  // could reach past the terminal's bottom.
+  void SetTerminalRows(int rows) { shownRows_ = rows < kRows ? rows : kRows; }
+
   // What the terminal repeats on ESC [ n b (REP): tmux only ASCII.
   void SetRepeat(Repeat repeat) { repeat_ = repeat; }
 
@@ -107,6 +112,7 @@ class Renderer {
   ColourMode mode_;
   bool fullRedraw_ = true;
   bool widerTerminal_ = false;
+  int shownRows_ = kRows;
   Repeat repeat_ = Repeat::None;
   bool paletteMode_ = false;
   std::array<Rgb, 16> wantedPalette_{};     // PC colour n's entry, from the DAC

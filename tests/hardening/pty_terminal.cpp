@@ -1,0 +1,429 @@
+#include "pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace hardening {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// In the small shell: a hangup is handed on to the job, as shells do.
+volatile pid_t gJob = 0;
+void HandOnHangup(int) {
+  if (gJob > 0) kill(-gJob, SIGHUP);
+}
+
+std::string Run(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string PtyTerminal::ThemeColour(int slot) {
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "%04x/%04x/%04x", 0x1000 + slot * 0x0a01, 0xf000 - slot * 0x0777,
+                0x8000 + slot * 0x0321);
+  return colour;
+}
+
+PtyTerminal::PtyTerminal(Options options) : options_(std::move(options)) {
+  vt_ = vterm_new(options_.rows, options_.columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  callbacks_.settermprop = &PtyTerminal::SetTermProp;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (shellPid_ > 0 && !ended_) {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    kill(shellPid_, SIGKILL);
+    waitpid(shellPid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  vterm_free(vt_);
+}
+
+int PtyTerminal::SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  if (prop == VTERM_PROP_ALTSCREEN) self->alternateScreen_ = value->boolean;
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
+  return 1;
+}
+
+bool PtyTerminal::Start() {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  // The terminal's modes stay as openpty makes them: cooked, echoing, as a
+  // shell leaves them, so a program that forgets to restore them shows.
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+  slaveName_ = ttyname(slave_);
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  modesBefore_ = ModesNow();
+  int pipeEnds[2] = {-1, -1};
+  if (options_.outputToClosedPipe && pipe(pipeEnds) != 0) return false;
+  int pidPipe[2];
+  if (pipe(pidPipe) != 0) return false;
+  // A small shell: the session's leader, with the program as its
+  // foreground job in a process group of its own, as a login shell runs
+  // it; so the program may stop itself (an orphaned job could not). The
+  // shell hands on the program's end as its own.
+  shellPid_ = fork();
+  if (shellPid_ < 0) return false;
+  if (shellPid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    ::signal(SIGHUP, HandOnHangup);
+    ::signal(SIGTTOU, SIG_IGN);
+    const pid_t program = fork();
+    if (program == 0) {
+      close(master_);
+      close(pidPipe[0]);
+      close(pidPipe[1]);
+      setpgid(0, 0);
+      tcsetpgrp(slave_, getpid());
+      RunProgram(pipeEnds);
+    }
+    setpgid(program, program);
+    tcsetpgrp(slave_, program);
+    gJob = program;
+    // Only the program may hold what the test watches: the terminal's
+    // other end and the pipe's reading end.
+    close(master_);
+    close(pidPipe[0]);
+    if (options_.outputToClosedPipe) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+    }
+    (void)!write(pidPipe[1], &program, sizeof program);
+    int status = 0;
+    for (;;) {
+      const pid_t done = waitpid(program, &status, 0);
+      if (done == program && (WIFEXITED(status) || WIFSIGNALED(status))) break;
+      if (done < 0 && errno != EINTR) break;
+    }
+    if (WIFSIGNALED(status)) {
+      ::signal(WTERMSIG(status), SIG_DFL);
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, WTERMSIG(status));
+      sigprocmask(SIG_UNBLOCK, &only, nullptr);
+      kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+  }
+  close(pidPipe[1]);
+  if (read(pidPipe[0], &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
+  close(pidPipe[0]);
+  if (options_.outputToClosedPipe) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+  }
+  return true;
+}
+
+[[noreturn]] void PtyTerminal::RunProgram(const int* pipeEnds) {
+  dup2(slave_, 0);
+  dup2(slave_, 1);
+  dup2(slave_, 2);
+  if (slave_ > 2) close(slave_);
+  auto redirect = [](const std::string& path, int fd, int flags) {
+    if (path.empty()) return;
+    if (path == "-") {
+      close(fd);
+      return;
+    }
+    const int opened = open(path.c_str(), flags, 0644);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  };
+  redirect(options_.standardInput, 0, O_RDONLY);
+  redirect(options_.standardOutput, 1, O_WRONLY | O_CREAT | O_TRUNC);
+  if (options_.outputToClosedPipe) {
+    close(pipeEnds[0]);  // no reader: a write gets EPIPE and SIGPIPE
+    dup2(pipeEnds[1], 1);
+    close(pipeEnds[1]);
+  }
+  if (!options_.directory.empty() && chdir(options_.directory.c_str()) != 0) _exit(126);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int n = 1; n < NSIG; ++n) ::signal(n, SIG_DFL);
+  if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
+  const rlimit noCore{0, 0};  // the signals that dump core need not
+  setrlimit(RLIMIT_CORE, &noCore);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("COLORTERM", "truecolor", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  execl(options_.binary.c_str(), options_.binary.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+void PtyTerminal::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+  vterm_set_size(vt_, rows, columns);
+}
+
+long PtyTerminal::ResidentKiB() const {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+  if (file == nullptr) return -1;
+  long kib = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, file))
+    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+  std::fclose(file);
+  return kib;
+}
+
+std::string PtyTerminal::Screen() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string text;
+  for (int row = 0; row < rows; ++row) text += Row(row) + "\n";
+  return text;
+}
+
+std::string PtyTerminal::ModesNow() const { return Run("stty -g < '" + slaveName_ + "' 2>&1"); }
+
+void PtyTerminal::Feed(const char* bytes, std::size_t count) {
+  output_.append(bytes, count);
+  // libvterm takes a character split across two writes for two broken
+  // ones: a read's incomplete last character waits for the next read.
+  pending_.append(bytes, count);
+  std::size_t whole = pending_.size();
+  for (std::size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
+    const unsigned char byte = static_cast<unsigned char>(pending_[pending_.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (length > back) whole = pending_.size() - back;
+    break;
+  }
+  vterm_input_write(vt_, pending_.data(), whole);
+  pending_.erase(0, whole);
+  // The colour queries: answered as a terminal with a theme answers them.
+  if (options_.reportColours && !answered_ && output_.find("\x1b]4;0;?") != std::string::npos &&
+      output_.find("\x1b]11;?") != std::string::npos) {
+    answered_ = true;
+    std::string replies = "\x1b]10;rgb:" + ThemeColour(16) + "\x07\x1b]11;rgb:" + ThemeColour(17) + "\x1b\\";
+    for (int index = 0; index < 16; ++index)
+      replies += "\x1b]4;" + std::to_string(index) + ";rgb:" + ThemeColour(index) + "\x1b\\";
+    repliesSentAt_ = output_.size();
+    Type(replies);
+  }
+}
+
+void PtyTerminal::Pump(int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0 || master_ < 0) return;
+    if (!reading_) {
+      poll(nullptr, 0, static_cast<int>(left));
+      return;
+    }
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+    char bytes[8192];
+    const ssize_t got = read(master_, bytes, sizeof bytes);
+    if (got <= 0) {
+      poll(nullptr, 0, 5);
+      continue;
+    }
+    Feed(bytes, static_cast<std::size_t>(got));
+  }
+}
+
+bool PtyTerminal::WaitFor(const std::function<bool()>& done, int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    Pump(10);
+  }
+  return true;
+}
+
+bool PtyTerminal::WaitForOutput(int ms) {
+  return WaitFor([&] { return !output_.empty(); }, ms);
+}
+
+bool PtyTerminal::WaitingToWrite() const {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/syscall").c_str(), "r");
+  if (file == nullptr) return false;
+  long number = -1;
+  unsigned long fds = 0, count = 0;
+  const int got = std::fscanf(file, "%ld 0x%lx 0x%lx", &number, &fds, &count);
+  std::fclose(file);
+  return got == 3 && number == 7 /* poll */ && count == 1;
+}
+
+long PtyTerminal::WrittenBytes() const {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/io").c_str(), "r");
+  if (file == nullptr) return -1;
+  long bytes = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, file))
+    if (std::sscanf(line, "wchar: %ld", &bytes) == 1) break;
+  std::fclose(file);
+  return bytes;
+}
+
+void PtyTerminal::Type(const std::string& bytes) {
+  if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::Signal(int signal) {
+  if (!ended_) kill(pid_, signal);  // once ended, its number may be another's
+}
+
+void PtyTerminal::CloseMaster() {
+  close(master_);
+  master_ = -1;
+}
+
+bool PtyTerminal::Ended(int ms) {
+  if (ended_) return true;
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(shellPid_, &status, WNOHANG);
+    if (done == shellPid_) {
+      ended_ = true;
+      status_ = status;
+      Pump(20);  // what it wrote last
+      return true;
+    }
+    if (Clock::now() > until) return false;
+    Pump(10);
+  }
+}
+
+bool PtyTerminal::WaitStopped(int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (State() == 'T') return true;
+    if (Clock::now() > until || Ended(0)) return false;
+    Pump(10);
+  }
+}
+
+char PtyTerminal::State() const {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+  if (file == nullptr) return '?';
+  char text[512] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  const char* after = got > 0 ? std::strrchr(text, ')') : nullptr;
+  return after != nullptr && after[1] == ' ' ? after[2] : '?';
+}
+
+std::string PtyTerminal::StatusText() const {
+  if (status_ < 0) return "still running";
+  if (WIFSIGNALED(status_)) return "killed by signal " + std::to_string(WTERMSIG(status_));
+  if (WIFEXITED(status_)) return "exit " + std::to_string(WEXITSTATUS(status_));
+  return "status " + std::to_string(status_);
+}
+
+std::string PtyTerminal::Row(int row) const {
+  std::string text;
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  for (int column = 0; column < columns; ++column) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    AppendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+Rgb8 PtyTerminal::ForegroundAt(int row, int column) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+  VTermColor colour = cell.fg;
+  vterm_screen_convert_color_to_rgb(screen_, &colour);
+  return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+}
+
+bool PtyTerminal::ColoursBack(std::string& why) const {
+  // The last value the program set for each slot, from OSC 4;n, 10 and 11.
+  std::map<int, std::string> last;
+  for (std::size_t at = output_.find("\x1b]"); at != std::string::npos; at = output_.find("\x1b]", at + 2)) {
+    const std::size_t end = output_.find_first_of("\x07\x1b", at + 2);
+    if (end == std::string::npos) break;
+    const std::string body = output_.substr(at + 2, end - at - 2);
+    int slot = -1;
+    std::string value;
+    if (body.rfind("4;", 0) == 0) {
+      const std::size_t semicolon = body.find(';', 2);
+      if (semicolon == std::string::npos) continue;
+      slot = std::atoi(body.substr(2, semicolon - 2).c_str());
+      value = body.substr(semicolon + 1);
+    } else if (body.rfind("10;", 0) == 0) {
+      slot = 16;
+      value = body.substr(3);
+    } else if (body.rfind("11;", 0) == 0) {
+      slot = 17;
+      value = body.substr(3);
+    } else {
+      continue;
+    }
+    if (value == "?") continue;  // a query
+    last[slot] = value;
+  }
+  for (const auto& [slot, value] : last) {
+    if (value != "rgb:" + ThemeColour(slot)) {
+      why = "colour " + std::to_string(slot) + " left at " + value;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace hardening
