@@ -1,8 +1,10 @@
 #include "bench/lower_bound.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/cp437.h"
+#include "terminal/decimal.h"
 
 namespace bench {
 
@@ -52,6 +54,59 @@ std::uint64_t LowerBoundWithScrollBytes(const ShownFrame* before, const ShownFra
     if (total < best) best = total;
   }
   return best;
+}
+
+namespace {
+
+std::uint64_t Sequence(int number) { return 3 + static_cast<std::uint64_t>(console::terminal::DecimalDigits(static_cast<unsigned>(number))); }
+
+// One row of `after` drawn over `from` (null: a blank line, where every
+// blank is free whatever its background).
+std::uint64_t FloorRowBytes(const ShownCell* from, const ShownCell* after) {
+  using console::kColumns;
+  auto unchanged = [&](int c) {
+    return from != nullptr ? from[c] == after[c] : after[c].glyph == console::terminal::kBlankGlyph;
+  };
+  std::uint64_t bytes = 0;
+  for (int c = 0; c < kColumns;) {
+    if (unchanged(c)) {
+      ++c;
+      continue;
+    }
+    const std::uint8_t glyph = after[c].glyph;
+    int end = c + 1;
+    while (end < kColumns && !unchanged(end) && after[end].glyph == glyph) ++end;
+    const int run = end - c;
+    const auto length = static_cast<std::uint64_t>(console::Cp437Utf8Length(glyph));
+    std::uint64_t cost = length * static_cast<std::uint64_t>(run);
+    if (run > 1) cost = std::min(cost, length + Sequence(run - 1));
+    if (glyph == console::terminal::kBlankGlyph) {
+      cost = std::min(cost, Sequence(run));
+      if (end == kColumns) cost = std::min<std::uint64_t>(cost, 3);
+    }
+    bytes += cost;
+    c = end;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::uint64_t TextFloorBytes(const ShownFrame* before, const ShownFrame& after) {
+  using console::kColumns;
+  using console::kRows;
+  std::uint64_t fromBlank = 4, kept = 0;  // ESC [ 2 J, then every row from blank
+  for (int row = 0; row < kRows; ++row) {
+    const ShownCell* want = after.cells.data() + row * kColumns;
+    const std::uint64_t blank = FloorRowBytes(nullptr, want);
+    fromBlank += blank;
+    std::uint64_t best = blank;
+    if (before != nullptr)
+      for (int from = 0; from < kRows && best > 0; ++from)
+        best = std::min(best, FloorRowBytes(before->cells.data() + from * kColumns, want));
+    kept += best;
+  }
+  return before == nullptr ? fromBlank : std::min(kept, fromBlank);
 }
 
 }  // namespace bench

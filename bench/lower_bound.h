@@ -17,4 +17,13 @@ std::uint64_t LowerBoundBytes(const ShownFrame* before, const ShownFrame& after)
 // less. Optimistic: any set of rows may shift together.
 std::uint64_t LowerBoundWithScrollBytes(const ShownFrame* before, const ShownFrame& after);
 
+// The text floor: what the text of a frame needs at the least when the
+// terminal may also scroll any number of bands (each row may take its
+// content from any row of the frame before, or be a line scrolled in
+// blank, for free), erase (a run of changed blanks costs ESC [ n X, or
+// ESC [ K up to the row's end, or ESC [ 2 J for the whole screen) and
+// repeat (a run of one changed glyph costs the glyph and ESC [ n b). Colour,
+// cursor motion and the scroll sequences themselves come on top.
+std::uint64_t TextFloorBytes(const ShownFrame* before, const ShownFrame& after);
+
 }  // namespace bench

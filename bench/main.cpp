@@ -1,31 +1,49 @@
 // terminal-bench: what reaches the terminal, CPU and memory while the
-// reader and the form run, next to ncurses, a naive renderer and the lower
-// bound. Prints a Markdown table, the goals and one JSON line per workload
-// and colour mode.
+// reader and the form run, next to ncurses at its best, termbox, libtickit,
+// a naive renderer and the floors; what the terminal itself spends on each
+// stream (libvterm, tmux, xterm, xterm.js); how it scales; the first frame.
+// Prints Markdown tables, the goals and JSON lines.
 //
-//   terminal-bench [--repeats N] [--no-callgrind] [--no-process] [--no-fade]
+//   terminal-bench [--quick] [--repeats N] [--no-callgrind] [--no-emulators]
+//                  [--no-scaling] [--no-process] [--no-fade]
+//   terminal-bench --first-frame-of PROGRAM   (the first-frame probe alone)
+//
+// --quick (for CI): one pass, no real emulators beside libvterm, no callgrind.
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
+#include "bench/byte_counter.h"
+#include "bench/emulator_probes.h"
 #include "bench/fade_probe.h"
 #include "bench/instruction_counts.h"
 #include "bench/process_probes.h"
 #include "bench/renderer_runs.h"
 #include "bench/report.h"
+#include "bench/synthetic_frames.h"
 #include "bench/workloads.h"
+#include "terminal/renderer.h"
+
+#ifndef ZINTRA_BENCH_DIR
+#define ZINTRA_BENCH_DIR "bench"
+#endif
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string OwnPath() {
   std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto path = fs::read_symlink("/proc/self/exe", error);
   return error ? std::string() : path.string();
 }
 
@@ -35,20 +53,108 @@ void Check(const bench::Recording& r) {
                  r.workload.c_str(), r.ended ? 1 : 0, r.keysLeft, r.keys);
 }
 
+// The cells a frame shows that are not blank on black: the busiest frame
+// makes the base of the made-up frames.
+int Busy(const console::Display& d) {
+  int busy = 0;
+  for (const console::Cell& c : d.cells) busy += (c.character != 0x20 && c.character != 0) || (c.attribute & 0x70) != 0;
+  return busy;
+}
+const console::Display& Busiest(const bench::Recording& r) {
+  return *std::max_element(r.frames.begin(), r.frames.end(),
+                           [](const auto& a, const auto& b) { return Busy(a) < Busy(b); });
+}
+
+// The largest fade frame after the first in the palette mode.
+std::int64_t PaletteFadeFrameBytes(const bench::Recording& fades) {
+  bench::ByteCounter counter;
+  auto renderer = std::make_unique<console::terminal::Renderer>(counter, bench::ColourMode::Palette256);
+  renderer->SetPaletteMode(true);
+  std::int64_t most = 0;
+  for (std::size_t i = 0; i < fades.frames.size(); ++i) {
+    const std::uint64_t before = counter.bytes();
+    renderer->Frame(fades.frames[i]);
+    if (i > 0) most = std::max(most, static_cast<std::int64_t>(counter.bytes() - before));
+  }
+  return most;
+}
+
+void MeasureEmulators(bench::Report& report, int repeats) {
+  std::string dir = (fs::temp_directory_path() / "terminal-bench-streams-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) return;
+  struct Stream {
+    std::string workload, file;
+    int who;  // 0 ours, 1 ncurses-best, 2 termbox, 3 tickit
+  };
+  std::vector<Stream> streams;
+  for (const bench::ModeFigures& m : report.modes) {
+    if (m.mode != bench::ColourMode::Palette256) continue;
+    auto keep = [&](const std::string& text, int who, const char* name) {
+      const std::string file = dir + "/" + m.workload + "-" + name;
+      std::ofstream(file, std::ios::binary) << text;
+      streams.push_back({m.workload, file, who});
+    };
+    keep(m.stream, 0, "ours");
+    int who = 1;
+    for (const char* name : {"ncurses-best", "termbox", "tickit"}) {
+      if (const bench::PeerFigures* p = m.Peer(name); p != nullptr && p->measured) keep(p->stream, who, name);
+      ++who;
+    }
+  }
+  std::vector<std::string> files;
+  for (const Stream& s : streams) files.push_back(s.file);
+  // tmux repeats only ASCII: it gets ours as sent to it.
+  std::vector<std::string> tmuxFiles = files;
+  for (std::size_t i = 0; i < streams.size(); ++i)
+    if (streams[i].who == 0)
+      for (const bench::ModeFigures& m : report.modes)
+        if (m.mode == bench::ColourMode::Palette256 && m.workload == streams[i].workload) {
+          tmuxFiles[i] = streams[i].file + "-ascii-repeat";
+          std::ofstream(tmuxFiles[i], std::ios::binary) << m.asciiRepeatStream;
+        }
+  const std::string script = std::string(ZINTRA_BENCH_DIR) + "/xtermjs_feed.mjs";
+  const bench::EmulatorRun runs[] = {
+      bench::MeasureXtermJs(script, files, console::kRows, console::kColumns, 3 * repeats),
+      bench::MeasureTmux(tmuxFiles, console::kRows, console::kColumns, repeats),
+      bench::MeasureXterm(files, console::kRows, console::kColumns, repeats)};
+  for (const bench::EmulatorRun& run : runs)
+    for (const char* workload : {"reader-tour", "form"}) {
+      bench::EmulatorFigures e{workload, run.emulator, run.note};
+      for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (streams[i].workload != workload) continue;
+        std::int64_t* slot[] = {&e.ours, &e.ncursesBest, &e.termbox, &e.tickit};
+        *slot[streams[i].who] = run.cpuNs[i];
+      }
+      report.emulators.push_back(e);
+    }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");  // ncursesw writes UTF-8 only in a UTF-8 locale
   int repeats = 5;
-  bool callgrind = true, process = true, fade = true;
+  bool callgrind = true, process = true, fade = true, emulators = true, scaling = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--callgrind-worker") == 0) return bench::CallgrindWorker();
+    if (std::strcmp(argv[i], "--first-frame-of") == 0 && i + 1 < argc) {  // any build's program, for before/after
+      std::printf("%s: %.2f ms answering the colour queries, %.2f ms answering only Device Attributes\n", argv[i + 1],
+                  bench::FirstFrameMs(argv[i + 1], true, 9), bench::FirstFrameMs(argv[i + 1], false, 9));
+      return 0;
+    }
     if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) repeats = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--quick") == 0) { repeats = 1; callgrind = emulators = false; }
     else if (std::strcmp(argv[i], "--no-callgrind") == 0) callgrind = false;
+    else if (std::strcmp(argv[i], "--no-emulators") == 0) emulators = false;
+    else if (std::strcmp(argv[i], "--no-scaling") == 0) scaling = false;
     else if (std::strcmp(argv[i], "--no-process") == 0) process = false;
     else if (std::strcmp(argv[i], "--no-fade") == 0) fade = false;
     else {
-      std::fprintf(stderr, "usage: %s [--repeats N] [--no-callgrind] [--no-process] [--no-fade]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--quick] [--repeats N] [--no-callgrind] [--no-emulators] [--no-scaling] "
+                   "[--no-process] [--no-fade]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -56,11 +162,56 @@ int main(int argc, char** argv) {
 
   bench::Report report;
   const bench::Recording recordings[] = {bench::RecordReaderTour(), bench::RecordForm()};
+  bench::RunOptions options;
+  options.repeats = repeats;
   for (const bench::Recording& r : recordings) {
     Check(r);
     for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256,
                                    bench::ColourMode::Ansi16})
-      report.modes.push_back(bench::RunRenderers(r, mode, repeats));
+      report.modes.push_back(bench::RunRenderers(r, mode, options));
+  }
+  // libvterm is always there: its figures come with every run.
+  for (const bench::ModeFigures& m : report.modes) {
+    if (m.mode != bench::ColourMode::Palette256) continue;
+    bench::EmulatorFigures e{m.workload, "libvterm", ""};
+    e.ours = m.vtermCpuNs;
+    std::int64_t* slot[] = {&e.ncursesBest, &e.termbox, &e.tickit};
+    int who = 0;
+    for (const char* name : {"ncurses-best", "termbox", "tickit"}) {
+      if (const bench::PeerFigures* p = m.Peer(name); p != nullptr && p->measured) *slot[who] = p->vtermCpuNs;
+      ++who;
+    }
+    report.emulators.push_back(e);
+  }
+  if (emulators) MeasureEmulators(report, 3);
+
+  if (scaling) {
+    bench::RunOptions made = options;
+    made.oldNcurses = false;
+    made.keepStreams = false;
+    made.repeats = std::min(repeats, 3);
+    const console::Display& base = Busiest(recordings[0]);
+    for (auto [rows, columns] : {std::pair{console::kRows, console::kColumns}, std::pair{80, 250}}) {
+      made.terminalRows = rows;
+      made.terminalColumns = columns;
+      for (bool runs : {false, true})
+        for (int count : bench::kScalingCounts) {
+          if (runs && count == console::kCellCount) continue;  // the same as scattered
+          report.scaling.push_back(
+              bench::RunRenderers(bench::ScalingFrames(base, count, runs), bench::ColourMode::Palette256, made));
+        }
+    }
+    made.terminalRows = console::kRows;
+    made.terminalColumns = console::kColumns;
+    const bench::Recording fades = bench::FadeFrames(Busiest(recordings[1]));
+    for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256})
+      report.fades.push_back(bench::RunRenderers(fades, mode, made));
+    report.paletteFadeFrameBytes = PaletteFadeFrameBytes(fades);
+  }
+  for (bench::ModeFigures& m : report.modes) {  // the streams have been fed
+    m.stream.clear();
+    m.asciiRepeatStream.clear();
+    for (bench::PeerFigures& p : m.peers) p.stream.clear();
   }
 
   const std::string self = OwnPath();
@@ -74,12 +225,15 @@ int main(int argc, char** argv) {
       m.ncursesInstructionsPerFrame = theirs->second / static_cast<double>(m.frames);
     }
   } else {
-    report.instructionsNote = "not counted (--no-callgrind)";
+    report.instructionsNote = "not counted (--no-callgrind or --quick)";
   }
+  const fs::path bin = fs::path(self).parent_path();
   if (process) {
     report.processMeasured = true;
-    report.process =
-        bench::ProbeReaderProcess((std::filesystem::path(self).parent_path() / "reader").string(), 5);
+    report.process = bench::ProbeReaderProcess((bin / "reader").string(), 5);
+    for (const char* program : {"reader", "applyform"})
+      report.firstFrames.push_back({program, bench::FirstFrameMs((bin / program).string(), true, 5),
+                                    bench::FirstFrameMs((bin / program).string(), false, 5)});
   }
   if (fade) {
     report.fadeMeasured = true;

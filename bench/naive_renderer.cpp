@@ -1,6 +1,7 @@
 #include "bench/naive_renderer.h"
 
 #include "console/cp437.h"
+#include "terminal/decimal.h"
 
 namespace bench {
 
@@ -8,7 +9,7 @@ void NaiveRenderer::Frame(const ShownFrame& frame, const console::Display& displ
   size_ = 0;
   Append("\x1b[H");  // autowrap carries the pen from row to row
   for (const ShownCell& cell : frame.cells) {
-    const bool blank = cell.glyph == 0x20;
+    const bool blank = console::terminal::InkFree(cell.glyph);
     const bool blinkChanges = !penKnown_ || (!blank && cell.blink != pen_.blink);
     const bool foregroundChanges = !penKnown_ || (!blank && cell.foreground != pen_.foreground);
     const bool backgroundChanges = !penKnown_ || cell.background != pen_.background;
@@ -66,13 +67,8 @@ void NaiveRenderer::Append(std::string_view text) {
 }
 
 void NaiveRenderer::AppendNumber(unsigned value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count > 0) Append(std::string_view(&digits[--count], 1));
+  char digits[console::terminal::kMaxDecimalDigits];
+  Append(std::string_view(digits, console::terminal::WriteDecimal(value, digits)));
 }
 
 }  // namespace bench

@@ -1,8 +1,5 @@
 #include "bench/ncurses_renderer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,39 +12,8 @@
 
 namespace bench {
 
-NcursesRenderer::NcursesRenderer(ColourMode mode) : mode_(mode), pairs_(256 * 256, 0) {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  // Room for the largest frame, so a refresh never blocks on a full pipe.
-  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  pipeRead_ = fds[0];
-  FILE* out = fdopen(fds[1], "w");
-  FILE* in = std::fopen("/dev/null", "r");
-  out_ = out;
-  in_ = in;
-  // The size comes from the environment: a pipe has no window size.
-  use_env(TRUE);
-  setenv("LINES", "25", 1);
-  setenv("COLUMNS", "80", 1);
-  screen_ = newterm("xterm-256color", out, in);
-  if (screen_ == nullptr) return;
-  set_term(screen_);
-  start_color();
-  std::fflush(out);
-  Drain();  // the set-up is not part of any frame
-}
-
-NcursesRenderer::~NcursesRenderer() {
-  if (screen_ != nullptr) {
-    set_term(screen_);
-    endwin();
-    delscreen(screen_);
-  }
-  if (out_ != nullptr) std::fclose(static_cast<FILE*>(out_));
-  if (in_ != nullptr) std::fclose(static_cast<FILE*>(in_));
-  if (pipeRead_ >= 0) close(pipeRead_);
-}
+NcursesRenderer::NcursesRenderer(ColourMode mode)
+    : mode_(mode), screen_("xterm-256color", console::kRows, console::kColumns), pairs_(256 * 256, 0) {}
 
 int NcursesRenderer::TerminalColour(std::uint32_t code) const {
   using namespace console::terminal;
@@ -87,19 +53,9 @@ void NcursesRenderer::Frame(const console::Display& display) {
   }
   if (visible) move(display.cursorRow, display.cursorColumn);
   refresh();
-  std::fflush(static_cast<FILE*>(out_));
+  screen_.Flush();
 }
 
-std::uint64_t NcursesRenderer::Drain(console::terminal::ByteSink* tap) {
-  std::uint64_t total = 0;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = read(pipeRead_, chunk, sizeof chunk);
-    if (got <= 0) break;
-    total += static_cast<std::uint64_t>(got);
-    if (tap != nullptr) tap->Write(chunk, static_cast<std::size_t>(got));
-  }
-  return total;
-}
+std::uint64_t NcursesRenderer::Drain(console::terminal::ByteSink* tap) { return screen_.Drain(nullptr, tap); }
 
 }  // namespace bench

@@ -7,21 +7,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/ncurses_screen.h"
 #include "bench/shown_frame.h"
 #include "terminal/byte_sink.h"
-
-struct screen;
 
 namespace bench {
 
 class NcursesRenderer {
  public:
   explicit NcursesRenderer(ColourMode mode);
-  ~NcursesRenderer();
+  ~NcursesRenderer() = default;
   NcursesRenderer(const NcursesRenderer&) = delete;
   NcursesRenderer& operator=(const NcursesRenderer&) = delete;
 
-  bool ok() const { return screen_ != nullptr; }
+  bool ok() const { return screen_.ok(); }
 
   // Hands ncurses the whole frame and refreshes; the bytes stay in the pipe
   // until Drain, so that only ncurses's own work is inside a timed Frame.
@@ -34,10 +33,7 @@ class NcursesRenderer {
   int TerminalColour(std::uint32_t code) const;
 
   ColourMode mode_;
-  screen* screen_ = nullptr;
-  int pipeRead_ = -1;
-  void* out_ = nullptr;  // FILE*
-  void* in_ = nullptr;   // FILE*
+  NcursesScreen screen_;
   std::vector<int> pairs_;  // (foreground * 256 + background) -> pair, 0: none yet
   int nextPair_ = 1;
   int cursorVisible_ = -1;

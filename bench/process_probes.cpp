@@ -27,7 +27,10 @@ struct Child {
   int master = -1;
 };
 
-Child Spawn(const std::vector<std::string>& argv) {
+// `startFd` (when not -1): the child writes there, just before it runs the
+// program, the steady clock's time, so a start is timed from the exec and
+// not from the fork of a large benchmark process.
+Child Spawn(const std::vector<std::string>& argv, const char* directory = nullptr, int startFd = -1) {
   Child child;
   winsize size{};
   size.ws_row = 25;
@@ -36,9 +39,15 @@ Child Spawn(const std::vector<std::string>& argv) {
   if (child.pid == 0) {
     setenv("TERM", "xterm-256color", 1);
     unsetenv("COLORTERM");
+    if (directory != nullptr && chdir(directory) != 0) _exit(126);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    if (startFd >= 0) {
+      const std::int64_t now = SteadyClock::now().time_since_epoch().count();
+      if (write(startFd, &now, sizeof now) != sizeof now) _exit(125);
+      close(startFd);
+    }
     execv(args[0], args.data());
     _exit(127);
   }
@@ -182,6 +191,64 @@ ProcessFigures ProbeReaderProcess(const std::string& readerPath, int runs) {
   f.ok = !catMs.empty();
   if (!f.ok) f.note = "cat of the first frame did not finish";
   return f;
+}
+
+namespace {
+
+std::string ColourReplies() {
+  std::string replies = "\x1b]10;rgb:c0c0/c0c0/c0c0\x1b\\\x1b]11;rgb:1010/1010/1010\x1b\\";
+  for (int i = 0; i < 16; ++i) {
+    const int level = 0x1111 * i;
+    char reply[48];
+    std::snprintf(reply, sizeof reply, "\x1b]4;%d;rgb:%04x/%04x/%04x\x1b\\", i, level, level, level);
+    replies += reply;
+  }
+  return replies;
+}
+
+}  // namespace
+
+double FirstFrameMs(const std::string& programPath, bool answersColours, int runs) {
+  if (access(programPath.c_str(), X_OK) != 0) return -1;
+  std::string scratch = (std::filesystem::temp_directory_path() / "terminal-bench-first-XXXXXX").string();
+  if (mkdtemp(scratch.data()) == nullptr) return -1;
+  const std::string replies = (answersColours ? ColourReplies() : std::string()) + "\x1b[?62;22c";
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    int start[2];
+    if (pipe2(start, O_CLOEXEC) != 0) break;
+    Child child = Spawn({programPath}, scratch.c_str(), start[1]);
+    close(start[1]);
+    std::int64_t startTicks = 0;
+    const bool started = read(start[0], &startTicks, sizeof startTicks) == sizeof startTicks;
+    close(start[0]);
+    const SteadyClock::time_point t0 =
+        started ? SteadyClock::time_point(SteadyClock::duration(startTicks)) : SteadyClock::now();
+    // Answers once the queries are out (the last colour query or Device
+    // Attributes), as a terminal would, then waits for the frame's end.
+    std::string got;
+    bool answered = false, found = false;
+    const auto end = t0 + std::chrono::seconds(5);
+    char chunk[4096];
+    while (!found && SteadyClock::now() < end) {
+      pollfd p{child.master, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = read(child.master, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<std::size_t>(n));
+      if (!answered && (got.find("\x1b[c") != std::string::npos || got.find("\x1b]4;15;?") != std::string::npos)) {
+        answered = write(child.master, replies.data(), replies.size()) == static_cast<ssize_t>(replies.size());
+      }
+      // The first thing the user sees: a frame, or the fade of their own
+      // screen starting.
+      found = got.find(kFrameEnd) != std::string::npos || got.find("\x1b]11;rgb:") != std::string::npos;
+    }
+    if (found) times.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count());
+    End(child);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return times.empty() ? -1 : MedianOf(times);
 }
 
 }  // namespace bench

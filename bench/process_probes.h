@@ -22,4 +22,11 @@ struct ProcessFigures {
 
 ProcessFigures ProbeReaderProcess(const std::string& readerPath, int runs);
 
+// A program's first frame on a terminal that answers the colour queries
+// and Device Attributes (`answersColours`), or only Device Attributes:
+// the median time from fork to the first thing shown (the end of its
+// first frame, or the first colour set of the fade of the user's screen);
+// -1 when none came within 5 s. Run in a scratch directory.
+double FirstFrameMs(const std::string& programPath, bool answersColours, int runs);
+
 }  // namespace bench

@@ -1,5 +1,7 @@
 #include "bench/renderer_runs.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -8,16 +10,68 @@
 #include "bench/cpu_clock.h"
 #include "bench/lower_bound.h"
 #include "bench/naive_renderer.h"
+#include "bench/ncurses_best.h"
 #include "bench/ncurses_renderer.h"
+#include "bench/peer_frames.h"
 #include "bench/sequence_breakdown.h"
+#include "bench/termbox_peer.h"
+#include "bench/tickit_peer.h"
+#include "bench/vterm_screen.h"
 #include "terminal/renderer.h"
 
 namespace bench {
+namespace {
 
-ModeFigures RunRenderers(const Recording& recording, ColourMode mode, int repeats) {
+class StringSink final : public console::terminal::ByteSink {
+ public:
+  void Write(const char* bytes, std::size_t count) override { text.append(bytes, count); }
+  std::string text;
+};
+
+std::unique_ptr<Peer> MakePeer(const std::string& name, ColourMode mode, const RunOptions& o) {
+  if (name == "ncurses-best") return std::make_unique<NcursesBest>(mode, o.terminalRows, o.terminalColumns);
+  if (name == "termbox") {
+    if (!TermboxPeer::Supports(mode)) return nullptr;
+    return std::make_unique<TermboxPeer>(mode, o.terminalRows, o.terminalColumns);
+  }
+  return std::make_unique<TickitPeer>(mode, o.terminalRows, o.terminalColumns);
+}
+
+PeerFigures RunPeer(const std::string& name, const std::vector<PeerFrame>& frames, ColourMode mode,
+                    const RunOptions& o) {
+  PeerFigures p;
+  p.name = name;
+  std::vector<std::int64_t> times;
+  times.reserve(frames.size() * static_cast<std::size_t>(o.repeats));
+  for (int repeat = 0; repeat < o.repeats; ++repeat) {
+    std::unique_ptr<Peer> peer = MakePeer(name, mode, o);
+    if (peer == nullptr || !peer->ok()) {
+      p.note = peer == nullptr ? "no such colour mode" : "could not start";
+      return p;
+    }
+    std::uint64_t bytes = 0;
+    for (const PeerFrame& frame : frames) {
+      peer->Prepare(frame);
+      const std::int64_t t0 = ThreadCpuNs();
+      peer->Frame();
+      times.push_back(ThreadCpuNs() - t0);
+      bytes += peer->Drain(repeat == 0 ? &p.stream : nullptr);
+    }
+    if (repeat == 0) p.bytes = bytes;
+  }
+  p.measured = true;
+  p.cpuNsPerFrame = Median(times);
+  return p;
+}
+
+}  // namespace
+
+ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunOptions& o) {
   ModeFigures f;
   f.workload = recording.workload;
   f.mode = mode;
+  f.terminalRows = o.terminalRows;
+  f.terminalColumns = o.terminalColumns;
   f.frames = recording.frames.size();
   f.programAllocations = recording.allocationsDuringFrames;
   f.programAllocationsToEnd = recording.allocationsToEnd;
@@ -29,6 +83,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, int repeat
     const ShownFrame* before = i == 0 ? nullptr : &shown[i - 1];
     f.lowerBoundBytes += LowerBoundBytes(before, shown[i]);
     f.scrollLowerBoundBytes += LowerBoundWithScrollBytes(before, shown[i]);
+    f.textFloorBytes += TextFloorBytes(before, shown[i]);
   }
 
   {
@@ -38,24 +93,67 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, int repeat
     f.naiveBytes = counter.bytes();
   }
   {
+    // Where our bytes go, our stream, and each frame against drawing its
+    // screen afresh.
+    {
+      StringSink ascii;
+      auto tmuxLike = std::make_unique<console::terminal::Renderer>(ascii, mode);
+      tmuxLike->SetRepeat(console::terminal::Repeat::Ascii);
+      tmuxLike->SetTerminalColumns(o.terminalColumns);
+      for (const console::Display& d : recording.frames) tmuxLike->Frame(d);
+      f.asciiRepeatBytes = ascii.text.size();
+      f.asciiRepeatStream = std::move(ascii.text);
+    }
     SequenceBreakdown breakdown;
+    StringSink stream;
     auto renderer = std::make_unique<console::terminal::Renderer>(breakdown, mode);
-    for (const console::Display& d : recording.frames) renderer->Frame(d);
+    renderer->SetRepeat(o.repeat);
+    auto copy = std::make_unique<console::terminal::Renderer>(stream, mode);
+    copy->SetRepeat(o.repeat);
+    renderer->SetTerminalColumns(o.terminalColumns);
+    copy->SetTerminalColumns(o.terminalColumns);
+    std::vector<std::int64_t> fresh;
+    for (const console::Display& d : recording.frames) {
+      const std::size_t before = stream.text.size();
+      renderer->Frame(d);
+      copy->Frame(d);
+      ByteCounter afresh;
+      auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
+      anew->SetRepeat(o.repeat);
+      anew->SetTerminalColumns(o.terminalColumns);
+      const std::int64_t t0 = ThreadCpuNs();
+      anew->Frame(d);
+      fresh.push_back(ThreadCpuNs() - t0);
+      const double ratio = static_cast<double>(stream.text.size() - before) / static_cast<double>(afresh.bytes());
+      if (ratio > f.maxFrameOverFullRedraw) f.maxFrameOverFullRedraw = ratio;
+    }
+    f.fullRedrawCpuNs = Median(fresh);
     f.breakdown = breakdown.Summary();
+    f.stream = std::move(stream.text);
   }
 
-  std::vector<std::int64_t> ours, theirs;
-  ours.reserve(f.frames * static_cast<std::size_t>(repeats));
-  theirs.reserve(f.frames * static_cast<std::size_t>(repeats));
-  for (int repeat = 0; repeat < repeats; ++repeat) {
+  std::vector<std::int64_t> ours, unchanged;
+  std::vector<std::vector<std::int64_t>> perFrame(f.frames);
+  for (auto& times : perFrame) times.reserve(static_cast<std::size_t>(o.repeats));
+  ours.reserve(f.frames * static_cast<std::size_t>(o.repeats));
+  unchanged.reserve(f.frames * static_cast<std::size_t>(o.repeats));
+  for (int repeat = 0; repeat < o.repeats; ++repeat) {
     ByteCounter counter;
     auto renderer = std::make_unique<console::terminal::Renderer>(counter, mode);
+    renderer->SetRepeat(o.repeat);
+    renderer->SetTerminalColumns(o.terminalColumns);
     const std::uint64_t before = AllocationCount();
     SetAllocationCounting(true);
-    for (const console::Display& d : recording.frames) {
+    for (std::size_t i = 0; i < f.frames; ++i) {
+      const console::Display& d = recording.frames[i];
       const std::int64_t t0 = ThreadCpuNs();
       renderer->Frame(d);
-      ours.push_back(ThreadCpuNs() - t0);
+      const std::int64_t t1 = ThreadCpuNs();
+      renderer->Frame(d);  // the same again: nothing to send
+      const std::int64_t t2 = ThreadCpuNs();
+      ours.push_back(t1 - t0);
+      perFrame[i].push_back(t1 - t0);
+      unchanged.push_back(t2 - t1);
     }
     SetAllocationCounting(false);
     if (repeat == 0) {
@@ -63,27 +161,76 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, int repeat
       f.rendererAllocations = AllocationCount() - before;
     }
   }
-  for (int repeat = 0; repeat < repeats; ++repeat) {
-    NcursesRenderer curses(mode);
-    if (!curses.ok()) {
-      f.ncursesOk = false;
-      break;
+  for (const auto& times : perFrame) f.maxFrameCpuNs = std::max(f.maxFrameCpuNs, Median(times));
+  f.cpuNsPerFrame = Median(ours);
+  f.unchangedFrameCpuNs = Median(unchanged);
+
+  if (o.oldNcurses) {
+    std::vector<std::int64_t> theirs;
+    for (int repeat = 0; repeat < o.repeats; ++repeat) {
+      NcursesRenderer curses(mode);
+      if (!curses.ok()) {
+        f.ncursesOk = false;
+        break;
+      }
+      std::uint64_t bytes = 0;
+      SequenceBreakdown breakdown;
+      for (const console::Display& d : recording.frames) {
+        const std::int64_t t0 = ThreadCpuNs();
+        curses.Frame(d);
+        theirs.push_back(ThreadCpuNs() - t0);
+        bytes += curses.Drain(repeat == 0 ? &breakdown : nullptr);
+      }
+      if (repeat == 0) {
+        f.ncursesBytes = bytes;
+        f.ncursesBreakdown = breakdown.Summary();
+      }
     }
-    std::uint64_t bytes = 0;
+    f.ncursesCpuNsPerFrame = Median(theirs);
+  }
+
+  const std::vector<PeerFrame> frames = PeerFrames(recording.frames, mode);
+  for (const char* name : {"ncurses-best", "termbox", "tickit"}) f.peers.push_back(RunPeer(name, frames, mode, o));
+  if (const PeerFigures* best = f.Peer("ncurses-best"); best != nullptr && best->measured) {
     SequenceBreakdown breakdown;
-    for (const console::Display& d : recording.frames) {
-      const std::int64_t t0 = ThreadCpuNs();
-      curses.Frame(d);
-      theirs.push_back(ThreadCpuNs() - t0);
-      bytes += curses.Drain(repeat == 0 ? &breakdown : nullptr);
-    }
-    if (repeat == 0) {
-      f.ncursesBytes = bytes;
-      f.ncursesBreakdown = breakdown.Summary();
+    breakdown.Write(best->stream.data(), best->stream.size());
+    f.ncursesBestBreakdown = breakdown.Summary();
+  }
+
+  // The terminal's side in libvterm, and the final screens against ours.
+  const int rows = o.terminalRows, columns = o.terminalColumns;
+  // TERMINAL_BENCH_DUMP=<folder>: every stream kept as a file there, to
+  // look at or feed into another terminal by hand.
+  if (const char* dump = std::getenv("TERMINAL_BENCH_DUMP")) {
+    std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-ours", std::ios::binary) << f.stream;
+    for (const PeerFigures& p : f.peers)
+      std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-" + p.name, std::ios::binary) << p.stream;
+  }
+  const std::string ourFed = ForVterm(f.stream);
+  f.vtermCpuNs = VtermCpuNs(ourFed, rows, columns, 3);
+  const EmulatedScreen ourScreen = FinalScreenInVterm(ourFed, rows, columns);
+  for (PeerFigures& p : f.peers) {
+    if (!p.measured) continue;
+    const std::string fed = ForVterm(p.stream);
+    p.vtermCpuNs = VtermCpuNs(fed, rows, columns, 3);
+    // ncurses in 24-bit sends the near-blacks 1-7 as 8 (see ncurses_best.cpp);
+    // termbox cannot blink.
+    const int tolerance = mode == ColourMode::TrueColour && p.name == "ncurses-best" ? 8 : 0;
+    const ScreenDifference d = CompareScreens(ourScreen, FinalScreenInVterm(fed, rows, columns), console::kRows,
+                                              console::kColumns, tolerance, p.name != "termbox");
+    p.screenDifferences = d.cells;
+    if (d.cells > 0) p.note = d.first;
+  }
+  if (!o.keepStreams) {
+    f.asciiRepeatStream.clear();
+    f.asciiRepeatStream.shrink_to_fit();
+    f.stream.clear();
+    f.stream.shrink_to_fit();
+    for (PeerFigures& p : f.peers) {
+      p.stream.clear();
+      p.stream.shrink_to_fit();
     }
   }
-  f.cpuNsPerFrame = Median(ours);
-  f.ncursesCpuNsPerFrame = Median(theirs);
   return f;
 }
 

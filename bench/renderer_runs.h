@@ -1,35 +1,78 @@
-// The recorded frames through every renderer in one colour mode.
+// The recorded frames through every renderer in one colour mode: ours,
+// ncurses as the benchmark used it before (every cell each frame, blanks
+// with foreground 0), ncurses at its best, termbox, libtickit, the naive
+// renderer, and the floors. Each stream is kept, fed into libvterm, and
+// its final screen checked against ours.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/shown_frame.h"
 #include "bench/workloads.h"
+#include "terminal/colour.h"
 
 namespace bench {
+
+struct PeerFigures {
+  std::string name;  // "ncurses-best", "termbox", "tickit"
+  bool measured = false;
+  std::string note;  // why not, or what differs in the final screen
+  std::uint64_t bytes = 0;
+  std::int64_t cpuNsPerFrame = 0;  // median
+  std::int64_t vtermCpuNs = -1;    // libvterm over the whole stream
+  int screenDifferences = -1;      // cells of the final screen unlike ours in libvterm
+  std::string stream;              // what it wrote
+};
 
 struct ModeFigures {
   std::string workload;
   ColourMode mode = ColourMode::Palette256;
+  int terminalRows = console::kRows, terminalColumns = console::kColumns;
   std::size_t frames = 0;
-  std::uint64_t bytes = 0;             // our renderer
+  std::uint64_t bytes = 0;  // our renderer
   std::uint64_t ncursesBytes = 0;
   std::uint64_t naiveBytes = 0;
   std::uint64_t lowerBoundBytes = 0;
   std::uint64_t scrollLowerBoundBytes = 0;  // when the terminal may scroll too
-  std::int64_t cpuNsPerFrame = 0;         // median
-  std::int64_t ncursesCpuNsPerFrame = 0;  // median
-  std::uint64_t rendererAllocations = 0;  // during our renderer's frames
-  std::uint64_t programAllocations = 0;   // the program's key loop, first frame to last
+  std::uint64_t textFloorBytes = 0;
+  double maxFrameOverFullRedraw = 0;       // worst frame's bytes / drawing that screen afresh
+  std::int64_t cpuNsPerFrame = 0;          // median
+  std::int64_t maxFrameCpuNs = 0;          // the slowest frame (median over the passes)
+  std::int64_t fullRedrawCpuNs = 0;        // drawing a whole screen afresh (median)
+  std::int64_t unchangedFrameCpuNs = 0;    // a frame in which nothing changed (median)
+  std::int64_t ncursesCpuNsPerFrame = 0;   // median
+  std::uint64_t rendererAllocations = 0;   // during our renderer's frames
+  std::uint64_t programAllocations = 0;    // the program's key loop, first frame to last
   std::uint64_t programAllocationsToEnd = 0;
-  double instructionsPerFrame = -1;         // callgrind; -1: not measured
+  double instructionsPerFrame = -1;  // callgrind; -1: not measured
   double ncursesInstructionsPerFrame = -1;
   bool ncursesOk = true;
-  std::string breakdown, ncursesBreakdown;  // where the bytes go
+  std::string breakdown, ncursesBreakdown, ncursesBestBreakdown;  // where the bytes go
+  std::string stream;        // ours
+  std::string asciiRepeatStream;        // ours where only ASCII repeats (tmux)
+  std::uint64_t asciiRepeatBytes = 0;
+  std::int64_t vtermCpuNs = -1;
+  std::vector<PeerFigures> peers;
+
+  const PeerFigures* Peer(const std::string& name) const {
+    for (const PeerFigures& p : peers)
+      if (p.name == name) return &p;
+    return nullptr;
+  }
 };
 
-// `repeats`: how often the CPU timings are taken (the median is over all).
-ModeFigures RunRenderers(const Recording& recording, ColourMode mode, int repeats);
+struct RunOptions {
+  int repeats = 5;
+  int terminalRows = console::kRows, terminalColumns = console::kColumns;
+  bool oldNcurses = true;  // the reference as the benchmark used it before
+  bool keepStreams = true;
+  // What our renderer may repeat with REP: any glyph, as xterm, libvterm
+  // and xterm.js do; a second stream repeats only ASCII, for tmux.
+  console::terminal::Repeat repeat = console::terminal::Repeat::Any;
+};
+
+ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunOptions& options);
 
 }  // namespace bench

@@ -4,6 +4,8 @@ namespace bench {
 namespace {
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
+double Ratio(std::int64_t a, std::int64_t b) { return Ratio(static_cast<double>(a), static_cast<double>(b)); }
+double Ratio(std::uint64_t a, std::uint64_t b) { return Ratio(static_cast<double>(a), static_cast<double>(b)); }
 
 double PerFrame(double total, std::size_t frames) {
   return frames > 0 ? total / static_cast<double>(frames) : 0;
@@ -19,88 +21,184 @@ const ModeFigures* Find(const Report& r, const std::string& workload, ColourMode
   return nullptr;
 }
 
-void Goal(std::FILE* out, const char* what, bool met, const std::string& figure) {
-  std::fprintf(out, "- %s: %s (%s)\n", what, met ? "met" : "MISSED", figure.c_str());
-}
-
-std::string Format(const char* format, double a, double b = 0) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a, b);
+std::string Format(const char* format, double a, double b = 0, double c = 0) {
+  char text[200];
+  std::snprintf(text, sizeof text, format, a, b, c);
   return text;
 }
+
+void Goal(std::FILE* out, const std::string& what, bool met, const std::string& figure) {
+  std::fprintf(out, "- %s: %s (%s)\n", what.c_str(), met ? "met" : "MISSED", figure.c_str());
+}
+
+// "123" or "–" when the peer has no figure.
+std::string Bytes(const PeerFigures* p) {
+  return p != nullptr && p->measured ? std::to_string(p->bytes) : "–";
+}
+std::string Cpu(const PeerFigures* p) {
+  return p != nullptr && p->measured ? std::to_string(p->cpuNsPerFrame) : "–";
+}
+std::string Number(std::int64_t value) { return value >= 0 ? std::to_string(value) : "–"; }
+std::string RatioText(std::int64_t a, std::int64_t b) {
+  return a >= 0 && b > 0 ? Format("%.2f", Ratio(a, b)) : "–";
+}
+
 
 }  // namespace
 
 void PrintTable(std::FILE* out, const Report& r) {
+  std::fprintf(out, "### Bytes\n\n");
   std::fprintf(out,
-               "| workload | mode | frames | bytes | B/frame | ncurses | naive | lower bound | "
-               "÷ ncurses | ÷ lower bound | CPU ns/frame | ncurses ns/frame | CPU ÷ ncurses | "
-               "instr/frame | ncurses instr/frame | allocations |\n");
-  std::fprintf(out, "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+               "| workload | mode | frames | ours | ncurses at its best | termbox | tickit | naive | text floor | "
+               "÷ ncurses-best | ÷ text floor | worst frame ÷ afresh |\n"
+               "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   for (const ModeFigures& m : r.modes) {
-    std::fprintf(out, "| %s | %s | %zu | %llu | %.0f | %llu | %llu | %llu | %.2f | %.2f | %lld | %lld | %.2f | ",
-                 m.workload.c_str(), ModeName(m.mode), m.frames,
-                 static_cast<unsigned long long>(m.bytes), PerFrame(static_cast<double>(m.bytes), m.frames),
-                 static_cast<unsigned long long>(m.ncursesBytes),
-                 static_cast<unsigned long long>(m.naiveBytes),
-                 static_cast<unsigned long long>(m.lowerBoundBytes),
-                 Ratio(static_cast<double>(m.bytes), static_cast<double>(m.ncursesBytes)),
-                 Ratio(static_cast<double>(m.bytes), static_cast<double>(m.lowerBoundBytes)),
-                 static_cast<long long>(m.cpuNsPerFrame), static_cast<long long>(m.ncursesCpuNsPerFrame),
-                 Ratio(static_cast<double>(m.cpuNsPerFrame), static_cast<double>(m.ncursesCpuNsPerFrame)));
+    const PeerFigures* best = m.Peer("ncurses-best");
+    std::fprintf(out, "| %s | %s | %zu | %llu | %s | %s | %s | %llu | %llu | %s | %.2f | %.2f |\n", m.workload.c_str(),
+                 ModeName(m.mode), m.frames, static_cast<unsigned long long>(m.bytes), Bytes(best).c_str(),
+                 Bytes(m.Peer("termbox")).c_str(), Bytes(m.Peer("tickit")).c_str(),
+                 static_cast<unsigned long long>(m.naiveBytes), static_cast<unsigned long long>(m.textFloorBytes),
+                 best != nullptr && best->measured ? Format("%.2f", Ratio(m.bytes, best->bytes)).c_str() : "–",
+                 Ratio(m.bytes, m.textFloorBytes), m.maxFrameOverFullRedraw);
+  }
+  std::fprintf(out, "\nOurs uses REP for any glyph, as xterm, libvterm and xterm.js repeat any; where only ASCII "
+                    "repeats (tmux), ours sends:");
+  for (const ModeFigures& m : r.modes)
+    std::fprintf(out, " %s %s %llu;", m.workload.c_str(), ModeName(m.mode),
+                 static_cast<unsigned long long>(m.asciiRepeatBytes));
+  std::fprintf(out, "\n\n### Renderer CPU per frame (ns, median)\n\n");
+  std::fprintf(out,
+               "| workload | mode | ours | ncurses at its best | termbox | tickit | ÷ ncurses-best | nothing changed | "
+               "slowest frame | a screen afresh | instr/frame | ncurses (before) instr/frame | allocations |\n"
+               "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+  for (const ModeFigures& m : r.modes) {
+    const PeerFigures* best = m.Peer("ncurses-best");
+    std::fprintf(out, "| %s | %s | %lld | %s | %s | %s | %s | %lld | %lld | %lld | ", m.workload.c_str(),
+                 ModeName(m.mode), static_cast<long long>(m.cpuNsPerFrame), Cpu(best).c_str(),
+                 Cpu(m.Peer("termbox")).c_str(), Cpu(m.Peer("tickit")).c_str(),
+                 best != nullptr && best->measured ? RatioText(m.cpuNsPerFrame, best->cpuNsPerFrame).c_str() : "–",
+                 static_cast<long long>(m.unchangedFrameCpuNs), static_cast<long long>(m.maxFrameCpuNs),
+                 static_cast<long long>(m.fullRedrawCpuNs));
     if (m.instructionsPerFrame >= 0)
       std::fprintf(out, "%.0f | %.0f | ", m.instructionsPerFrame, m.ncursesInstructionsPerFrame);
     else
       std::fprintf(out, "– | – | ");
     std::fprintf(out, "%llu |\n", static_cast<unsigned long long>(AllocationsAfterStartup(m)));
   }
-  std::fprintf(out, "\nWhere the bytes go (ours / ncurses):\n\n");
+
+  std::fprintf(out, "\n### The same final screen\n\nEach stream fed into libvterm, its last screen against ours:\n\n");
   for (const ModeFigures& m : r.modes)
-    std::fprintf(out, "- %s %s: ours %s / ncurses %s; lower bound when scrolling is allowed %llu\n",
-                 m.workload.c_str(), ModeName(m.mode), m.breakdown.c_str(), m.ncursesBreakdown.c_str(),
+    for (const PeerFigures& p : m.peers) {
+      if (!p.measured) {
+        std::fprintf(out, "- %s %s %s: not run (%s)\n", m.workload.c_str(), ModeName(m.mode), p.name.c_str(),
+                     p.note.c_str());
+        continue;
+      }
+      if (p.screenDifferences == 0)
+        std::fprintf(out, "- %s %s %s: same\n", m.workload.c_str(), ModeName(m.mode), p.name.c_str());
+      else
+        std::fprintf(out, "- %s %s %s: %d cells differ, first %s\n", m.workload.c_str(), ModeName(m.mode),
+                     p.name.c_str(), p.screenDifferences, p.note.c_str());
+    }
+
+  std::fprintf(out, "\n### The terminal's CPU for each stream (ns over the whole workload, 256 colours)\n\n");
+  std::fprintf(out,
+               "| workload | emulator | ours | ncurses at its best | termbox | tickit | ÷ ncurses-best | ÷ termbox | "
+               "÷ tickit |\n|---|---|--:|--:|--:|--:|--:|--:|--:|\n");
+  for (const EmulatorFigures& e : r.emulators) {
+    std::fprintf(out, "| %s | %s | %s | %s | %s | %s | %s | %s | %s |%s\n", e.workload.c_str(), e.emulator.c_str(),
+                 Number(e.ours).c_str(), Number(e.ncursesBest).c_str(), Number(e.termbox).c_str(),
+                 Number(e.tickit).c_str(), RatioText(e.ours, e.ncursesBest).c_str(),
+                 RatioText(e.ours, e.termbox).c_str(), RatioText(e.ours, e.tickit).c_str(),
+                 e.note.empty() ? "" : (" " + e.note).c_str());
+  }
+
+  std::fprintf(out, "\n### Scaling (256 colours, per frame)\n\n");
+  std::fprintf(out,
+               "| frames | terminal | ours B | ncurses-best B | termbox B | tickit B | ours ns | ncurses-best ns | "
+               "termbox ns | tickit ns | worst frame ÷ afresh (bytes) | ours ns ÷ afresh ns |\n"
+               "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+  // One row a made-up sequence: the scaling cases, then the fades.
+  auto scalingRow = [&](const ModeFigures& m) {
+    auto perFrame = [&](const PeerFigures* p) {
+      return p != nullptr && p->measured ? Format("%.0f", PerFrame(static_cast<double>(p->bytes), m.frames)) : "–";
+    };
+    std::fprintf(out, "| %s (%s) | %dx%d | %.0f | %s | %s | %s | %lld | %s | %s | %s | %.2f | %.2f |\n",
+                 m.workload.c_str(), ModeName(m.mode), m.terminalColumns, m.terminalRows,
+                 PerFrame(static_cast<double>(m.bytes), m.frames), perFrame(m.Peer("ncurses-best")).c_str(),
+                 perFrame(m.Peer("termbox")).c_str(), perFrame(m.Peer("tickit")).c_str(),
+                 static_cast<long long>(m.cpuNsPerFrame), Cpu(m.Peer("ncurses-best")).c_str(),
+                 Cpu(m.Peer("termbox")).c_str(), Cpu(m.Peer("tickit")).c_str(), m.maxFrameOverFullRedraw,
+                 Ratio(m.cpuNsPerFrame, m.fullRedrawCpuNs));
+  };
+  for (const ModeFigures& m : r.scaling) scalingRow(m);
+  for (const ModeFigures& m : r.fades) scalingRow(m);
+  if (r.paletteFadeFrameBytes >= 0)
+    std::fprintf(out,
+                 "\nA fade frame in the palette mode (OSC 4 sets of the entries that changed, no cell): at most %lld "
+                 "bytes.\n",
+                 static_cast<long long>(r.paletteFadeFrameBytes));
+
+  std::fprintf(out, "\n### Where the bytes go\n\n");
+  for (const ModeFigures& m : r.modes)
+    std::fprintf(out, "- %s %s: ours %s / ncurses at its best %s\n", m.workload.c_str(), ModeName(m.mode),
+                 m.breakdown.c_str(), m.ncursesBestBreakdown.c_str());
+
+  std::fprintf(out, "\n### The references as the benchmark had them before\n\n");
+  std::fprintf(out,
+               "| workload | mode | ncurses, every cell, blanks in foreground 0 | its ns/frame | lower bound (changed cells) "
+               "| lower bound with one scroll |\n|---|---|--:|--:|--:|--:|\n");
+  for (const ModeFigures& m : r.modes)
+    std::fprintf(out, "| %s | %s | %llu | %lld | %llu | %llu |\n", m.workload.c_str(), ModeName(m.mode),
+                 static_cast<unsigned long long>(m.ncursesBytes), static_cast<long long>(m.ncursesCpuNsPerFrame),
+                 static_cast<unsigned long long>(m.lowerBoundBytes),
                  static_cast<unsigned long long>(m.scrollLowerBoundBytes));
   std::fprintf(out, "\n");
+
   if (!r.instructionsNote.empty()) std::fprintf(out, "Instructions: %s.\n\n", r.instructionsNote.c_str());
+  for (const FirstFrame& f : r.firstFrames)
+    std::fprintf(out,
+                 "- First frame of %s (pty 80x25, TERM=xterm-256color): %.2f ms on a terminal that answers the "
+                 "colour queries, %.2f ms on one that answers only Device Attributes (median).\n",
+                 f.program.c_str(), f.answeringColoursMs, f.onlyDeviceAttributesMs);
   if (r.processMeasured) {
     const ProcessFigures& p = r.process;
-    if (p.ok) {
+    if (p.ok)
       std::fprintf(out,
-                   "Start to first frame (pty 80x25, TERM=xterm-256color): reader %.2f ms, cat of the "
-                   "same %zu bytes %.2f ms (median).\n",
+                   "- Start to first frame, no replies at all: reader %.2f ms, cat of the same %zu bytes %.2f ms "
+                   "(median).\n",
                    p.readerFirstFrameMs, p.firstFrameBytes, p.catFirstFrameMs);
-    } else {
-      std::fprintf(out, "Start to first frame: not measured (%s).\n", p.note.c_str());
-    }
+    else
+      std::fprintf(out, "- Start to first frame: not measured (%s).\n", p.note.c_str());
     if (p.firstFrameBytes > 0)
       std::fprintf(out,
-                   "CPU while the reader waits for a key for 2 s: %.0f ms utime+stime (scheduler "
-                   "runtime %.3f ms); reader peak memory %ld kB.\n",
+                   "- CPU while the reader waits for a key for 2 s: %.0f ms utime+stime (scheduler runtime %.3f ms); "
+                   "reader peak memory %ld kB.\n",
                    p.idleCpuMs, p.idleCpuRuntimeMs, p.readerPeakKb);
   }
   if (r.fadeMeasured)
     std::fprintf(out,
-                 "Fade on the real clock: %d frames in %.1f ms (64 frames at 70 Hz: 914.3 ms, %+.2f%%), "
-                 "CPU %.2f ms (%.2f%% of a core), %llu bytes.\n",
+                 "- Fade on the real clock: %d frames in %.1f ms (64 frames at 70 Hz: 914.3 ms, %+.2f%%), CPU %.2f ms "
+                 "(%.2f%% of a core), %llu bytes.\n",
                  r.fade.frames, r.fade.wallMs, 100.0 * (r.fade.wallMs / 914.2857 - 1), r.fade.cpuMs,
                  100.0 * Ratio(r.fade.cpuMs, r.fade.wallMs), static_cast<unsigned long long>(r.fade.bytes));
-  std::fprintf(out, "Peak memory of the benchmark (maxrss): %ld kB.\n\n", r.peakRssKb);
+  std::fprintf(out, "- Peak memory of the benchmark (maxrss): %ld kB.\n\n", r.peakRssKb);
 }
 
 void PrintJsonLines(std::FILE* out, const Report& r) {
-  for (const ModeFigures& m : r.modes) {
+  auto modeLine = [&](const ModeFigures& m) {
+    const PeerFigures* best = m.Peer("ncurses-best");
     std::fprintf(out,
                  "{\"workload\":\"%s\",\"mode\":\"%s\",\"frames\":%zu,\"bytes\":%llu,"
                  "\"bytes_per_frame\":%.1f,\"ncurses_bytes\":%llu,\"naive_bytes\":%llu,"
-                 "\"lower_bound_bytes\":%llu,\"scroll_lower_bound_bytes\":%llu,\"ratio_to_ncurses\":%.4f,\"ratio_to_lower_bound\":%.4f,"
-                 "\"cpu_ns_per_frame\":%lld,\"ncurses_cpu_ns_per_frame\":%lld,",
+                 "\"lower_bound_bytes\":%llu,\"scroll_lower_bound_bytes\":%llu,\"ratio_to_ncurses\":%.4f,"
+                 "\"ratio_to_lower_bound\":%.4f,\"cpu_ns_per_frame\":%lld,\"ncurses_cpu_ns_per_frame\":%lld,",
                  m.workload.c_str(), ModeName(m.mode), m.frames, static_cast<unsigned long long>(m.bytes),
-                 PerFrame(static_cast<double>(m.bytes), m.frames),
-                 static_cast<unsigned long long>(m.ncursesBytes), static_cast<unsigned long long>(m.naiveBytes),
-                 static_cast<unsigned long long>(m.lowerBoundBytes),
-                 static_cast<unsigned long long>(m.scrollLowerBoundBytes),
-                 Ratio(static_cast<double>(m.bytes), static_cast<double>(m.ncursesBytes)),
-                 Ratio(static_cast<double>(m.bytes), static_cast<double>(m.lowerBoundBytes)),
-                 static_cast<long long>(m.cpuNsPerFrame), static_cast<long long>(m.ncursesCpuNsPerFrame));
+                 PerFrame(static_cast<double>(m.bytes), m.frames), static_cast<unsigned long long>(m.ncursesBytes),
+                 static_cast<unsigned long long>(m.naiveBytes), static_cast<unsigned long long>(m.lowerBoundBytes),
+                 static_cast<unsigned long long>(m.scrollLowerBoundBytes), Ratio(m.bytes, m.ncursesBytes),
+                 Ratio(m.bytes, m.lowerBoundBytes), static_cast<long long>(m.cpuNsPerFrame),
+                 static_cast<long long>(m.ncursesCpuNsPerFrame));
     if (m.instructionsPerFrame >= 0)
       std::fprintf(out, "\"instructions_per_frame\":%.0f,\"ncurses_instructions_per_frame\":%.0f,",
                    m.instructionsPerFrame, m.ncursesInstructionsPerFrame);
@@ -108,41 +206,102 @@ void PrintJsonLines(std::FILE* out, const Report& r) {
       std::fprintf(out, "\"instructions_per_frame\":null,\"ncurses_instructions_per_frame\":null,");
     std::fprintf(out,
                  "\"allocations_after_startup\":%llu,\"program_allocations\":%llu,"
-                 "\"program_allocations_in_key_loop\":%llu,"
-                 "\"renderer_allocations\":%llu,\"peak_rss_kb\":%ld}\n",
+                 "\"program_allocations_in_key_loop\":%llu,\"renderer_allocations\":%llu,\"peak_rss_kb\":%ld,",
                  static_cast<unsigned long long>(AllocationsAfterStartup(m)),
                  static_cast<unsigned long long>(m.programAllocationsToEnd),
                  static_cast<unsigned long long>(m.programAllocations),
                  static_cast<unsigned long long>(m.rendererAllocations), r.peakRssKb);
+    if (best != nullptr && best->measured)
+      std::fprintf(out, "\"ncurses_best_bytes\":%llu,\"ncurses_best_cpu_ns_per_frame\":%lld,",
+                   static_cast<unsigned long long>(best->bytes), static_cast<long long>(best->cpuNsPerFrame));
+    else
+      std::fprintf(out, "\"ncurses_best_bytes\":null,\"ncurses_best_cpu_ns_per_frame\":null,");
+    std::fprintf(out,
+                 "\"text_floor_bytes\":%llu,\"max_frame_bytes_over_full_redraw\":%.4f,\"unchanged_frame_cpu_ns\":%lld}\n",
+                 static_cast<unsigned long long>(m.textFloorBytes), m.maxFrameOverFullRedraw,
+                 static_cast<long long>(m.unchangedFrameCpuNs));
+  };
+  auto peerLines = [&](const ModeFigures& m) {
+    for (const PeerFigures& p : m.peers)
+      if (p.measured)
+        std::fprintf(out, "{\"workload\":\"%s\",\"mode\":\"%s\",\"peer\":\"%s\",\"bytes\":%llu,\"cpu_ns_per_frame\":%lld}\n",
+                     m.workload.c_str(), ModeName(m.mode), p.name.c_str(), static_cast<unsigned long long>(p.bytes),
+                     static_cast<long long>(p.cpuNsPerFrame));
+  };
+  for (const ModeFigures& m : r.modes) modeLine(m);
+  for (const ModeFigures& m : r.modes) peerLines(m);
+  for (const EmulatorFigures& e : r.emulators) {
+    if (e.ours < 0 || e.ncursesBest < 0) continue;
+    std::fprintf(out, "{\"workload\":\"%s\",\"emulator\":\"%s\",\"ours_cpu_ns\":%lld,\"ncurses_best_cpu_ns\":%lld}\n",
+                 e.workload.c_str(), e.emulator.c_str(), static_cast<long long>(e.ours),
+                 static_cast<long long>(e.ncursesBest));
   }
+  for (const FirstFrame& f : r.firstFrames)
+    std::fprintf(out, "{\"program\":\"%s\",\"first_frame_ms_no_colour_replies\":%.3f}\n", f.program.c_str(),
+                 f.onlyDeviceAttributesMs);
+  if (r.paletteFadeFrameBytes >= 0)
+    std::fprintf(out, "{\"workload\":\"fade-640\",\"fade_frame_bytes_palette\":%lld}\n",
+                 static_cast<long long>(r.paletteFadeFrameBytes));
+  else
+    std::fprintf(out, "{\"workload\":\"fade-640\",\"fade_frame_bytes_palette\":null}\n");
 }
 
 void PrintGoals(std::FILE* out, const Report& r) {
   std::fprintf(out, "Goals (reported, not asserted):\n");
-  if (const ModeFigures* m = Find(r, "reader-tour", ColourMode::Palette256)) {
-    const double toCurses = Ratio(static_cast<double>(m->bytes), static_cast<double>(m->ncursesBytes));
-    const double toBound = Ratio(static_cast<double>(m->bytes), static_cast<double>(m->lowerBoundBytes));
-    Goal(out, "reader tour, 256 colours: bytes <= 0.7 x ncurses", toCurses <= 0.7, Format("%.3f x", toCurses));
-    Goal(out, "reader tour, 256 colours: bytes <= 1.25 x lower bound", toBound <= 1.25,
-         Format("%.3f x", toBound));
-    const double cpu = Ratio(static_cast<double>(m->cpuNsPerFrame), static_cast<double>(m->ncursesCpuNsPerFrame));
-    Goal(out, "reader tour, 256 colours: CPU per frame <= 0.5 x ncurses", cpu <= 0.5, Format("%.3f x", cpu));
-    if (m->instructionsPerFrame >= 0) {
-      const double instr = Ratio(m->instructionsPerFrame, m->ncursesInstructionsPerFrame);
-      Goal(out, "reader tour, 256 colours: instructions per frame <= 0.5 x ncurses", instr <= 0.5,
-           Format("%.3f x", instr));
+  for (const char* workload : {"reader-tour", "form"}) {
+    const ModeFigures* m = Find(r, workload, ColourMode::Palette256);
+    if (m == nullptr) continue;
+    const std::string name = std::string(workload) + ", 256 colours: ";
+    const PeerFigures* best = m->Peer("ncurses-best");
+    if (best != nullptr && best->measured) {
+      const double bytes = Ratio(m->bytes, best->bytes);
+      Goal(out, name + "bytes <= 0.5 x ncurses at its best", bytes <= 0.5, Format("%.3f x", bytes));
+      const double cpu = Ratio(m->cpuNsPerFrame, best->cpuNsPerFrame);
+      Goal(out, name + "renderer CPU per frame <= 0.15 x ncurses at its best", cpu <= 0.15, Format("%.3f x", cpu));
+    }
+    const double floor = Ratio(m->bytes, m->textFloorBytes);
+    Goal(out, name + "bytes <= 1.8 x the text floor", floor <= 1.8, Format("%.3f x", floor));
+    Goal(out, name + "a frame in which nothing changed <= 1 us", m->unchangedFrameCpuNs <= 1000,
+         Format("%.0f ns", static_cast<double>(m->unchangedFrameCpuNs)));
+    for (const EmulatorFigures& e : r.emulators) {
+      if (e.workload != workload || e.ours < 0 || e.ncursesBest <= 0) continue;
+      const double ratio = Ratio(e.ours, e.ncursesBest);
+      Goal(out, name + "terminal CPU in " + e.emulator + " <= 0.6 x ncurses at its best", ratio <= 0.6,
+           Format("%.3f x", ratio));
     }
   }
-  std::uint64_t allocations = 0, inLoops = 0, inRenderer = 0;
-  for (const ModeFigures& m : r.modes) {
-    allocations += AllocationsAfterStartup(m);
-    inLoops += m.programAllocations;
-    inRenderer += m.rendererAllocations;
-  }
+  double worstBytes = 0, worstCpu = 0;
+  std::string worstBytesAt, worstCpuAt;
+  auto look = [&](const ModeFigures& m) {
+    if (m.maxFrameOverFullRedraw > worstBytes) {
+      worstBytes = m.maxFrameOverFullRedraw;
+      worstBytesAt = m.workload + " " + ModeName(m.mode);
+    }
+    const double cpu = Ratio(m.maxFrameCpuNs, m.fullRedrawCpuNs);
+    if (cpu > worstCpu) {
+      worstCpu = cpu;
+      worstCpuAt = m.workload + " " + ModeName(m.mode) + " " + std::to_string(m.terminalColumns) + "x" +
+                   std::to_string(m.terminalRows);
+    }
+  };
+  for (const ModeFigures& m : r.modes) look(m);
+  for (const ModeFigures& m : r.scaling) look(m);
+  for (const ModeFigures& m : r.fades) look(m);
+  Goal(out, "no frame costs more bytes than drawing its screen afresh", worstBytes <= 1.0,
+       Format("worst %.2f x, ", worstBytes) + worstBytesAt);
+  Goal(out, "no frame costs more CPU than drawing its screen afresh (slowest frame's median over a screen afresh)",
+       worstCpu <= 1.0, Format("worst %.2f x, ", worstCpu) + worstCpuAt);
+  if (r.paletteFadeFrameBytes >= 0)
+    Goal(out, "a fade frame <= 400 bytes in the palette mode", r.paletteFadeFrameBytes <= 400,
+         Format("%.0f bytes", static_cast<double>(r.paletteFadeFrameBytes)));
+  for (const FirstFrame& f : r.firstFrames)
+    Goal(out, f.program + "'s first frame within 5 ms on a terminal that answers only Device Attributes",
+         f.onlyDeviceAttributesMs >= 0 && f.onlyDeviceAttributesMs <= 5, Format("%.2f ms", f.onlyDeviceAttributesMs));
+  std::uint64_t allocations = 0;
+  for (const ModeFigures& m : r.modes) allocations += AllocationsAfterStartup(m);
   Goal(out, "no heap allocation after start-up", allocations == 0,
-       Format("%.0f in the programs' key loops and our renderer's frames, ", static_cast<double>(inLoops + inRenderer)) +
-           Format("%.0f at the programs' ends",
-                  static_cast<double>(allocations - inLoops - inRenderer)));
+       Format("%.0f in the programs' key loops, our renderer's frames and the programs' ends",
+              static_cast<double>(allocations)));
   if (r.fadeMeasured) {
     const double off = 100.0 * (r.fade.wallMs / 914.2857 - 1);
     const double core = 100.0 * Ratio(r.fade.cpuMs, r.fade.wallMs);

@@ -1,20 +1,40 @@
-// The benchmark's output: a table for people (Markdown, so RESULTS.md can
-// hold it as printed), one JSON line per workload and colour mode, and the
-// goals with the figures that meet or miss them.
+// The benchmark's output: tables for people (Markdown, so RESULTS.md can
+// hold them as printed), the goals with the figures that meet or miss
+// them, and JSON lines for machines.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/emulator_probes.h"
 #include "bench/fade_probe.h"
 #include "bench/process_probes.h"
 #include "bench/renderer_runs.h"
 
 namespace bench {
 
+// The streams fed into the real emulators, for one workload.
+struct EmulatorFigures {
+  std::string workload;
+  std::string emulator;
+  std::string note;  // why a figure is missing
+  // CPU ns over the whole stream; -1: not measured.
+  std::int64_t ours = -1, ncursesBest = -1, termbox = -1, tickit = -1;
+};
+
+struct FirstFrame {
+  std::string program;
+  double answeringColoursMs = -1, onlyDeviceAttributesMs = -1;
+};
+
 struct Report {
-  std::vector<ModeFigures> modes;
+  std::vector<ModeFigures> modes;     // the recorded workloads
+  std::vector<ModeFigures> scaling;   // made-up frames, 256 colours
+  std::vector<ModeFigures> fades;     // 640 fade frames, per mode
+  std::vector<EmulatorFigures> emulators;
+  std::vector<FirstFrame> firstFrames;
+  std::int64_t paletteFadeFrameBytes = -1;  // -1: no palette mode
   std::string instructionsNote;  // empty when callgrind counted
   bool processMeasured = false;
   ProcessFigures process;

@@ -11,6 +11,9 @@ packages=(
   libansilove-dev ansilove    # renders ANSI art and screens to PNG
   libgd-dev                   # reads PNGs: the picture comparison test, the web font generator and its tests
   libncurses-dev              # the benchmark's reference renderer
+  ncurses-term                # xterm-direct, for ncurses in 24-bit colour
+  libtermbox-dev libtickit-dev  # the benchmark's further peers
+  xterm xvfb                  # the benchmark's terminal cost in xterm
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
   util-linux                  # setpriv, setsid
@@ -35,10 +38,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The page tests' npm packages as their lockfile pins them (npm ci), again
-# only once the lockfile has changed.
-web_tests="$(dirname "$0")/../tests/web"
-if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock"; then
-  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock"
-fi
+# The npm packages of the page tests and of the benchmark (headless
+# xterm.js) as their lockfiles pin them (npm ci), again only once a lockfile
+# has changed.
+for npm_dir in "$(dirname "$0")/../tests/web" "$(dirname "$0")/../bench"; do
+  if ! cmp -s "$npm_dir/package-lock.json" "$npm_dir/node_modules/.installed-lock"; then
+    (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$npm_dir/package-lock.json" "$npm_dir/node_modules/.installed-lock"
+  fi
+done

@@ -111,3 +111,63 @@ TEST(LowerBoundWithScroll, AMovedWindowCostsItsNewLine) {
 }
 
 }  // namespace
+
+namespace {
+
+using bench::TextFloorBytes;
+
+struct FloorCase {
+  const char* name;
+  std::function<void(Display&)> change;
+  std::uint64_t bytes;
+};
+
+// Each from the same screen (a few rows of text) to the screen changed.
+const FloorCase kFloorCases[] = {
+    {"nothing", [](Display&) {}, 0},
+    {"one glyph", [](Display& d) { d.At(3, 3).character = 'Q'; }, 1},
+    {"a run of one glyph repeats", [](Display& d) { for (int c = 0; c < 10; ++c) d.At(20, c).character = 'x'; }, 1 + 4},
+    {"changed blanks are erased", [](Display& d) { for (int c = 10; c < 40; ++c) d.At(0, c).character = ' '; }, 5},
+    {"blanks up to the row's end", [](Display& d) { for (int c = 10; c < 80; ++c) d.At(1, c).character = ' '; }, 3},
+    {"rows moved up come back for free",
+     [](Display& d) {
+       for (int r = 0; r < 3; ++r)
+         for (int c = 0; c < console::kColumns; ++c) d.At(r, c) = d.At(r + 1, c);
+     },
+     0},
+};
+
+std::unique_ptr<Display> Text() {
+  auto display = Blank();
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < console::kColumns; ++c) display->At(r, c).character = static_cast<std::uint8_t>('a' + (r * 7 + c) % 26);
+  return display;
+}
+
+class TextFloor : public testing::TestWithParam<FloorCase> {};
+
+TEST_P(TextFloor, AllowsEraseRepeatAndAnyRowFromBefore) {
+  auto before = Text();
+  auto after = Text();
+  GetParam().change(*after);
+  const auto a = Show(*before, ColourMode::Palette256), b = Show(*after, ColourMode::Palette256);
+  EXPECT_EQ(TextFloorBytes(&a, b), GetParam().bytes);
+  EXPECT_LE(TextFloorBytes(&a, b), bench::LowerBoundWithScrollBytes(&a, b));
+}
+
+INSTANTIATE_TEST_SUITE_P(FramePairs, TextFloor, testing::ValuesIn(kFloorCases),
+                         [](const testing::TestParamInfo<FloorCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST(TextFloorFirstFrame, ClearsTheScreenAndDrawsWhatIsNotBlank) {
+  auto display = Text();
+  const auto frame = Show(*display, ColourMode::Palette256);
+  // ESC [ 2 J, then four rows of 80 letters.
+  EXPECT_EQ(TextFloorBytes(nullptr, frame), 4u + 4u * console::kColumns);
+}
+
+}  // namespace

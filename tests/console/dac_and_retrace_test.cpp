@@ -100,6 +100,19 @@ TEST(Retrace, SixtyFourWaitsTakeSixtyFourFramesAndPresentOnce) {
   EXPECT_EQ(m.backend.frames() - framesBefore, 64);
 }
 
+// A program that waits for a retrace before it draws anything (a fade)
+// is on the terminal at its first look at the bit, not a frame later.
+TEST(Retrace, TheFirstLookAtTheBitShowsTheScreenAtOnce) {
+  Machine m;
+  m.Write(0, 0, "hello");
+  const console::TimePoint start = m.pc.Now();
+  EXPECT_EQ(m.backend.frames(), 0);
+  m.pc.ReadPort(kStatus);
+  EXPECT_EQ(m.backend.frames(), 1);
+  EXPECT_EQ(m.pc.Now(), start);  // no time passed
+  EXPECT_EQ(console_test::RowText(m.backend.lastPresented(), 0, 0, 5), "hello");
+}
+
 TEST(Retrace, TheRetraceIsTheLastStretchOfEachFrame) {
   Machine m;
   WaitForRetrace(m.pc);

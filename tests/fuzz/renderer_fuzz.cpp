@@ -1,5 +1,6 @@
 // The renderer on displays built from arbitrary bytes: the first byte picks
-// the colour mode and whether the terminal is wider than the screen, the
+// the colour mode, whether the terminal repeats (REP) and whether it is
+// wider than the screen, the
 // rest is a script of edits (cells, rectangles, moved row bands, cursor,
 // palette, blink bit, lost terminal content) with a frame after each.
 // Every frame must fit the renderer's buffer whole, an identical frame
@@ -267,6 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Emulator emulator(columns);
   Renderer renderer(emulator, mode);
   renderer.SetTerminalColumns(columns);
+  renderer.SetRepeat((data[0] & 0x40) == 0 ? Repeat::None : data[0] & 0x01 ? Repeat::Ascii : Repeat::Any);
   Display display;
   display.dac = DefaultDac();
   CheckFrame(emulator, renderer, display);

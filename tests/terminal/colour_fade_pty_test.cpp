@@ -231,8 +231,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OffCase{"NoReplies", "xterm-256color", "", AllReplies() + "yq"},
                     OffCase{"OneMissing", "xterm-256color", AllButOne(), PaletteReply(15) + "yq"},
                     OffCase{"NoPaletteIndex", "xterm-256color", RepliesWithoutIndex(), "yq"},
+                    // A terminal that answers only Device Attributes.
+                    OffCase{"OnlyDeviceAttributes", "xterm-256color", "\x1b[?62;22c", "yq"},
                     OffCase{"LinuxConsole", "linux", "", "y" + AllReplies() + "q"}),
     [](const testing::TestParamInfo<OffCase>& info) { return std::string(info.param.name); });
+
+// Device Attributes is asked after the colour queries: its reply comes
+// after theirs and ends the wait.
+TEST(ColourFade, AsksDeviceAttributesAfterTheColourQueries) {
+  const Session session = RunFadeDemo("xterm-256color", AllReplies() + "\x1b[?62c", "yq");
+  const std::size_t lastQuery = session.output.rfind("\x1b]4;15;?");
+  ASSERT_NE(lastQuery, std::string::npos);
+  const std::size_t attributes = session.output.find("\x1b[c");
+  ASSERT_NE(attributes, std::string::npos);
+  EXPECT_GT(attributes, lastQuery);
+  EXPECT_EQ(session.keys, "79 ");
+  EXPECT_NE(session.output.find(";rgb:"), std::string::npos);  // the fade still ran
+}
 
 TEST(ColourFade, TheLinuxConsoleIsNeverAsked) {
   const Session session = RunFadeDemo("linux", "", "q");

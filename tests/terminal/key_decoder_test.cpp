@@ -13,7 +13,7 @@ using namespace std::string_view_literals;
 
 // Writes what the decoder produced readably: printable bytes as they are,
 // other bytes as {XX}, Ctrl-C as {BRK}, Ctrl-Z as {SUS}, a colour report
-// as {C<slot>:rrrr/gggg/bbbb}.
+// as {C<slot>:rrrr/gggg/bbbb}, the Device Attributes reply as {DA}.
 class Recorder : public KeyEvents {
  public:
   void Byte(std::uint8_t b) override {
@@ -27,6 +27,7 @@ class Recorder : public KeyEvents {
   }
   void Break() override { text += "{BRK}"; }
   void Suspend() override { text += "{SUS}"; }
+  void DeviceAttributesReported() override { text += "{DA}"; }
   void ColourReported(const ColourReport& report) override {
     char entry[40];
     std::snprintf(entry, sizeof entry, "{C%d:%04x/%04x/%04x}", report.slot, report.colour.red,
@@ -159,7 +160,7 @@ const Case kCases[] = {
     // Bracketed paste: the markers go, the text counts as typed.
     {"\x1b[200~hi\r\xc3\xa9\x1b[201~"sv, "hi{0D}{82}"},
     // Unknown sequences are dropped whole.
-    {"\x1b[?1;2cX"sv, "X"},
+    {"\x1b[?1;2cX"sv, "{DA}X"},
     {"\x1b[<0;10;5MX"sv, "X"},
     {"\x1b[99~X"sv, "X"},
     {"\x1b[1;5:3AX"sv, "X"},
@@ -202,6 +203,15 @@ const Case kCases[] = {
     {"\x1b]11;rgb\rX"sv, "{0D}X"},
     {"\x1b]11;rgb:1/2/3\x1bXa"sv, "{1B}Xa"},
     {"\x1bO123456789012345AX"sv, "X"},  // its digits once overflowed (UBSan shows it)
+    // The reply to Device Attributes, which ends the wait for colour
+    // replies; other CSI ? sequences and the secondary reply are dropped.
+    {"\x1b[?62;22cX"sv, "{DA}X"},
+    {"\x1b[?1;2c"sv, "{DA}"},
+    {"\x1b[?6c\x1b[B"sv, "{DA}{00}P"},
+    {"\x1b[>0;95;0cX"sv, "X"},
+    {"\x1b[62cX"sv, "X"},
+    {"\x1b[?62;22xX"sv, "X"},
+    {"\x1b[1;?cX"sv, "X"},
 };
 
 std::string Decode(std::string_view bytes) {

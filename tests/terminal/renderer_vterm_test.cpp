@@ -193,7 +193,7 @@ class Changes {
   }
 
   void Apply(Display& display) {
-    switch (Pick(0, 7)) {
+    switch (Pick(0, 8)) {
       case 0: {  // a rectangle of blanks, as a window clear
         int top = Pick(0, 24), left = Pick(0, 79);
         int bottom = Pick(top, 24), right = Pick(left, 79);
@@ -232,6 +232,13 @@ class Changes {
         break;
       }
       case 7: break;  // nothing changes this frame
+      case 8: {  // a run of one character, as a frame's edge or a bar
+        int start = Pick(0, kCellCount - 1), length = Pick(2, 90);
+        const Cell cell{static_cast<std::uint8_t>(Pick(0, 1) ? 0xC4 : Pick(0x20, 0xFF)),
+                        static_cast<Attribute>(Pick(0, 255))};
+        for (int i = start; i < std::min(kCellCount, start + length); ++i) display.cells[i] = cell;
+        break;
+      }
     }
   }
 
@@ -281,6 +288,7 @@ TEST_P(RendererInEmulator, ShowsRandomScreensAndChangesCellForCell) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     Emulator emulator;
     Renderer renderer(emulator, GetParam());
+    renderer.SetRepeat(seed % 3 == 0 ? Repeat::None : seed % 3 == 1 ? Repeat::Ascii : Repeat::Any);  // REP or not
     Changes changes(seed);
     Display display = FreshDisplay();
     changes.RandomScreen(display);
@@ -299,6 +307,7 @@ TEST_P(RendererInEmulator, ShowsScrolledBandsCellForCell) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     Emulator emulator;
     Renderer renderer(emulator, GetParam());
+    renderer.SetRepeat(seed % 3 == 0 ? Repeat::None : seed % 3 == 1 ? Repeat::Ascii : Repeat::Any);
     Changes changes(seed + 100);
     Display display = FreshDisplay();
     changes.RandomScreen(display);
@@ -404,6 +413,20 @@ TEST_F(RendererBytes, ShortGapsAreRewrittenLongOnesSkipped) {
   EXPECT_EQ(body, "\x1b[3Ha" "xb" "\x1b[41Gc");
 }
 
+// Down a line is CSI B, never a line feed: xterm does its event handling
+// at every line feed.
+TEST_F(RendererBytes, DownALineIsCsiBNotALineFeed) {
+  display.cursorShape = 0x2000;
+  display.At(0, 0).character = 'z';
+  std::string body = FrameAfter([](Display& d) {
+    d.At(5, 10).character = 'a';
+    d.At(6, 11).character = 'b';
+    d.At(9, 12).character = 'c';
+  });
+  EXPECT_EQ(body, "\x1b[6;11Ha\x1b[Bb\x1b[3Bc");
+  EXPECT_EQ(body.find('\n'), std::string::npos);
+}
+
 TEST_F(RendererBytes, ABlankRowIsErasedNotWritten) {
   display.cursorShape = 0x2000;
   for (Cell& cell : display.cells) cell = {'#', 0x1F};
@@ -437,6 +460,18 @@ TEST_F(RendererBytes, AWindowScrolledUpByALineIsScrolledNotRedrawn) {
   EXPECT_EQ(body, "[5;21r[S[r");
 }
 
+TEST_F(RendererBytes, TwoWindowsScrolledInOneFrameAreTwoBands) {
+  display.cursorShape = 0x2000;
+  FillWithLines(display);
+  std::string body = FrameAfter([](Display& d) {
+    MoveRows(d, 2, 10, 1, {' ', 0x1F});    // one window up by a line
+    MoveRows(d, 12, 21, -2, {' ', 0x1F});  // another down by two
+  });
+  EXPECT_NE(body.find("\x1b[3;11r\x1b[S"), std::string::npos) << body;
+  EXPECT_NE(body.find("\x1b[13;22r\x1b[2T"), std::string::npos) << body;
+  EXPECT_EQ(CompareScreen(emulator, display, ColourMode::TrueColour), 0);
+}
+
 TEST_F(RendererBytes, LinesThatComeInTakeTheirBackgroundFirst) {
   display.cursorShape = 0x2000;
   FillWithLines(display);
@@ -453,6 +488,71 @@ TEST_F(RendererBytes, OnAWiderTerminalLinesComeInInTheDefaultBackgroundAndAreDra
   std::string body = FrameAfter([](Display& d) { MoveRows(d, 4, 20, 1, {' ', 0x1F}); });
   EXPECT_EQ(body.rfind("\x1b[49m\x1b[5;21r\x1b[S\x1b[r", 0), 0u) << body;
   EXPECT_NE(body.find("\x1b[21H"), std::string::npos) << "the line that came in is drawn: " << body;
+}
+
+TEST_F(RendererBytes, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeats) {
+  renderer.SetRepeat(Repeat::Any);
+  display.cursorShape = 0x2000;
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 10; c < 40; ++c) d.At(4, c) = {0xC4, 0x07};  // a line of U+2500
+  });
+  EXPECT_EQ(body, "\x1b[5;11H\x1b[38;2;170;170;170m\xe2\x94\x80\x1b[29b");
+  EXPECT_EQ(CompareScreen(emulator, display, ColourMode::TrueColour), 0);
+}
+
+TEST_F(RendererBytes, WhereOnlyAsciiRepeatsOtherGlyphsAreWrittenOut) {
+  renderer.SetRepeat(Repeat::Ascii);
+  display.cursorShape = 0x2000;
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 10; c < 14; ++c) d.At(4, c) = {0xC4, 0x07};
+    for (int c = 20; c < 30; ++c) d.At(4, c) = {'=', 0x07};
+  });
+  EXPECT_EQ(body, "\x1b[5;11H\x1b[38;2;170;170;170m\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"
+                  "\x1b[6C=\x1b[9b");
+}
+
+TEST_F(RendererBytes, WithoutRepeatTheRunIsWrittenOut) {
+  display.cursorShape = 0x2000;
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 10; c < 14; ++c) d.At(4, c) = {'=', 0x07};
+  });
+  EXPECT_EQ(body, "\x1b[5;11H\x1b[38;2;170;170;170m====");
+}
+
+// Runs that end at every column near the right edge, with another glyph
+// after them: libvterm loses the cursor after a repeat that ends one short
+// of the last column, which the renderer works around.
+TEST_F(RendererBytes, RepeatedRunsNearTheRightEdgeLeaveTheRowAsItShouldBe) {
+  renderer.SetRepeat(Repeat::Any);
+  renderer.Frame(display);
+  for (int end = kColumns - 4; end <= kColumns; ++end) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int c = 0; c < kColumns; ++c)  // every cell changes from one run to the next
+        display.At(row, c) = {static_cast<std::uint8_t>(c < end ? '0' + end % 10 : 'a' + end % 10), 0x1F};
+      renderer.Frame(display);
+    }
+    ASSERT_EQ(CompareScreen(emulator, display, ColourMode::TrueColour), 0) << "run to column " << end;
+  }
+}
+
+// The palette mode: the 16 entries set to the DAC's colours first, the
+// cells naming entries; a fade step sends only the entries it changed.
+TEST_F(RendererBytes, InThePaletteModeAFadeStepSetsOnlyTheChangedEntries) {
+  renderer.SetPaletteMode(true);
+  display.cursorShape = 0x2000;
+  for (int c = 0; c < 80; ++c) display.At(3, c) = {'x', 0x1E};  // yellow on blue
+  renderer.Frame(display);
+  EXPECT_NE(emulator.last.find("\x1b]4;0;rgb:00/00/00\x1b\\"), std::string::npos);
+  EXPECT_NE(emulator.last.find("\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos);  // PC blue is entry 4
+  EXPECT_NE(emulator.last.find("\x1b]4;11;rgb:ff/ff/55\x1b\\"), std::string::npos);  // PC yellow is entry 11
+  const VTermScreenCell cell = emulator.CellAt(3, 10);
+  ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+  EXPECT_EQ(cell.fg.indexed.idx, 11);
+  EXPECT_EQ(cell.bg.indexed.idx, 4);
+  display.dac[kTextColourDacIndex[14]] = {50, 50, 20};  // yellow a step darker
+  display.dac[kTextColourDacIndex[1]] = {0, 0, 40};      // blue too
+  renderer.Frame(display);
+  EXPECT_EQ(emulator.last, "\x1b[?2026h\x1b]4;4;rgb:00/00/a2\x1b\\\x1b]4;11;rgb:cb/cb/51\x1b\\\x1b[?2026l");
 }
 
 TEST_F(RendererBytes, TheCursorGoesLastWithItsShape) {

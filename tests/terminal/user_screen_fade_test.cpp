@@ -64,7 +64,7 @@ TEST(UserScreenFade, AllColoursReportedAndABlankFirstFrameDarkenTheUsersScreenAs
   Output out;
   UserScreenFade fade;
   ASSERT_TRUE(fade.Ask(true, out));
-  EXPECT_EQ(out.Take(), std::string(ColourQueries()));
+  EXPECT_EQ(out.Take(), std::string(ColourQueries()) + "\x1b[c"  /* then Device Attributes */);
   ReportAll(fade);
   ASSERT_TRUE(fade.AllReported());
   ASSERT_TRUE(fade.Settle(true));

@@ -37,6 +37,7 @@ std::unique_ptr<Backend> OpenTerminal() {
   options.standardOutputIsTty = isatty(STDOUT_FILENO) != 0;
   options.outputFd = STDOUT_FILENO;
   options.mode = terminal::DetectColourMode(term, std::getenv("COLORTERM"));
+  options.repeat = terminal::DetectRepeat(term, std::getenv("TMUX"), std::getenv("XTERM_VERSION"));
   options.mayAskColours = terminal::MayAskColours(term);
   return terminal::OpenTerminalBackend(options);
 }

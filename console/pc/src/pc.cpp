@@ -225,6 +225,10 @@ std::uint8_t Pc::ReadPort(std::uint16_t port) {
       return value;
     }
     case kInputStatus: {
+      // The first look at the retrace bit shows the screen as it is: a
+      // program that waits for a retrace before it draws (a fade) is on
+      // the terminal at once, not a frame's time later.
+      if (!retraceRead_) Present();
       bool bit = InRetrace(backend_.Now());
       if (retraceRead_ && bit == lastRetraceBit_) {
         // Polling for a change: sleep until it comes instead of spinning.

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
+
+#include "terminal/decimal.h"
+#include "terminal/shown_cell.h"
 
 namespace console::terminal {
 namespace {
@@ -41,16 +45,23 @@ ColourMode DetectColourMode(const char* term, const char* colorTerm) {
   return ColourMode::Ansi16;
 }
 
+Repeat DetectRepeat(const char* term, const char* tmux, const char* xtermVersion) {
+  const std::string_view name = term != nullptr ? term : "";
+  if ((tmux != nullptr && *tmux != 0) || name.starts_with("tmux")) return Repeat::Ascii;
+  if ((xtermVersion != nullptr && *xtermVersion != 0) || name.starts_with("foot") || name == "xterm-kitty")
+    return Repeat::Any;
+  return Repeat::None;
+}
+
 Rgb DacRgb(const Dac& dac, int textColour) {
   const DacColour& entry = dac[kTextColourDacIndex[textColour & 0x0F]];
   return {Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue)};
 }
 
 CellLook Look(const Display& display, Cell cell) {
-  Attribute attribute = cell.attribute;
-  int background = display.blinkEnabled ? (attribute >> 4) & 0x07 : attribute >> 4;
-  return {cell.character, DacRgb(display.dac, attribute & 0x0F),
-          DacRgb(display.dac, background), display.blinkEnabled && (attribute & 0x80) != 0};
+  const TextColours colours = DecodeAttribute(cell.attribute, display.blinkEnabled);
+  return {cell.character, DacRgb(display.dac, colours.foreground), DacRgb(display.dac, colours.background),
+          colours.blink};
 }
 
 Rgb Xterm256Rgb(int index) {
@@ -91,18 +102,10 @@ std::uint32_t ColourCode(ColourMode mode, Rgb colour) {
   return static_cast<std::uint32_t>(NearestPcColour(colour));
 }
 
-// Plain digit writing (no printf): the emergency restore of a crash uses it too.
+// No printf: the emergency restore of a crash uses it too.
 std::size_t FormatColour(ColourMode mode, bool foreground, std::uint32_t code, char* out) {
   std::size_t count = 0;
-  auto number = [&](unsigned value) {
-    char digits[10];
-    int length = 0;
-    do {
-      digits[length++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value > 0);
-    while (length > 0) out[count++] = digits[--length];
-  };
+  auto number = [&](unsigned value) { count += WriteDecimal(value, out + count); };
   auto text = [&](const char* part) {
     while (*part != 0) out[count++] = *part++;
   };

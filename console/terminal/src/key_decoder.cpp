@@ -134,6 +134,7 @@ void KeyDecoder::ResetSequence() {
   paramCount_ = 0;
   paramStarted_ = false;
   oddSequence_ = false;
+  privateReply_ = false;
 }
 
 void KeyDecoder::Byte(std::uint8_t byte, KeyEvents& out) {
@@ -264,11 +265,15 @@ void KeyDecoder::CsiByte(std::uint8_t byte, KeyEvents& out) {
     return;
   }
   if (byte >= 0x20 && byte <= 0x3F) {  // ':' sub-parameters, private markers, intermediates
+    // ESC [ ? ... c: the terminal's Device Attributes, the last reply to
+    // the queries at the start.
+    if (byte == '?' && paramCount_ == 0 && !paramStarted_ && !oddSequence_) privateReply_ = true;
     oddSequence_ = true;
     return;
   }
   if (byte >= 0x40 && byte <= 0x7E) {
     state_ = State::Ground;
+    if (privateReply_ && byte == 'c') out.DeviceAttributesReported();
     if (!oddSequence_) FinishSequence('[', byte, out);
     return;
   }

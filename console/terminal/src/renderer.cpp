@@ -1,23 +1,21 @@
 #include "terminal/renderer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/cp437.h"
+#include "terminal/decimal.h"
 
 namespace console::terminal {
 namespace {
 
 constexpr std::uint8_t kBlank = kBlankGlyph;
 
-int Digits(int value) {
-  int digits = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++digits;
-  }
-  return digits;
-}
+// Bands of rows scrolled in one frame at the most.
+constexpr int kMostBands = 4;
 
 // "ESC [ n <final>": the length of a sequence with one number.
-int SequenceCost(int number) { return 3 + Digits(number); }
+int SequenceCost(int number) { return 3 + DecimalDigits(static_cast<unsigned>(number)); }
 
 // PC cursors in the lower part of the cell (such as lines 6-7) are an
 // underline, taller ones a block; both blink as the PC's hardware cursor.
@@ -26,20 +24,122 @@ int CursorStyle(std::uint16_t shape) {
   return start >= 5 && start <= end ? 3 : 1;
 }
 
+// One way of writing a cursor motion, built so that its length is its
+// cost (the bytes are what would be sent).
+class Motion {
+ public:
+  void Add(std::string_view text) {
+    for (char c : text)
+      if (length_ < sizeof text_) text_[length_++] = c;
+  }
+  void Number(int value) {
+    char digits[kMaxDecimalDigits];
+    Add(std::string_view(digits, WriteDecimal(static_cast<unsigned>(value), digits)));
+  }
+  // ESC [ n final, the n left out when it is 1.
+  void Sequence(int count, char final) {
+    Add("\x1b[");
+    if (count != 1) Number(count);
+    Add(std::string_view(&final, 1));
+  }
+  void Glyph(std::uint8_t glyph) {
+    char utf8[4];
+    Add(std::string_view(utf8, Cp437ToUtf8(glyph, utf8)));
+  }
+  int length() const { return static_cast<int>(length_); }
+  std::string_view text() const { return {text_, length_}; }
+  bool ShorterThan(const Motion& other) const { return length_ < other.length_; }
+
+ private:
+  char text_[64];
+  std::size_t length_ = 0;
+};
+
+// Keeps `candidate` in `best` when shorter; `valid` false for an unused best.
+void Keep(Motion& best, bool& valid, const Motion& candidate) {
+  if (!valid || candidate.ShorterThan(best)) {
+    best = candidate;
+    valid = true;
+  }
+}
+
+bool RowsEqual(const ShownCell* a, const ShownCell* b) {
+  for (int column = 0; column < kColumns; ++column)
+    if (!SameCell(a[column], b[column])) return false;
+  return true;
+}
+
+// A row of display memory (160 bytes) hashed eight bytes at a time, each
+// word mixed with its place on its own.
+std::uint64_t HashCells(const Cell* cells) {
+  static_assert(sizeof(Cell) == 2 && kColumns * sizeof(Cell) % 8 == 0);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cells);
+  std::uint64_t hash = 0;
+  for (std::size_t at = 0; at < kColumns * sizeof(Cell); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    word = (word ^ at) * 0x9E3779B97F4A7C15ull;
+    hash += word ^ (word >> 29);
+  }
+  return hash;
+}
+
 }  // namespace
 
 Renderer::Renderer(ByteSink& sink, ColourMode mode) : sink_(sink), mode_(mode) { Invalidate(); }
 
+void Renderer::SetPaletteMode(bool on) {
+  if (on == paletteMode_) return;
+  paletteMode_ = on;
+  haveLast_ = false;  // every row is converted again
+  paletteKnown_ = false;
+  Invalidate();
+}
+
+std::size_t Renderer::FormatPaletteSet(int ansi, Rgb colour, char* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t count = 0;
+  auto add = [&](char c) { out[count++] = c; };
+  auto hex = [&](std::uint8_t value) {
+    add(kHex[value >> 4]);
+    add(kHex[value & 0x0F]);
+  };
+  for (char c : std::string_view("\x1b]4;")) add(c);
+  count += WriteDecimal(static_cast<unsigned>(ansi), out + count);
+  for (char c : std::string_view(";rgb:")) add(c);
+  hex(colour.red);
+  add('/');
+  hex(colour.green);
+  add('/');
+  hex(colour.blue);
+  add('\x1b');
+  add('\\');
+  return count;
+}
+
+void Renderer::SetChangedPaletteEntries() {
+  for (int pc = 0; pc < 16; ++pc) {
+    if (paletteKnown_ && wantedPalette_[pc] == sentPalette_[pc]) continue;
+    char set[kPaletteSetSize];
+    Append(std::string_view(set, FormatPaletteSet(PcToAnsi(pc), wantedPalette_[pc], set)));
+    sentPalette_[pc] = wantedPalette_[pc];
+  }
+  paletteKnown_ = true;
+}
+
 void Renderer::Invalidate() {
   fullRedraw_ = true;
+  paletteKnown_ = false;
   sent_.fill(Shown{kUnknown, kUnknown, 0, false});
-  row_ = column_ = -1;
-  penForeground_ = penBackground_ = kUnknown;
-  penBlink_ = false;
+  HashRows(sent_, sentHash_);
+  pen_ = Pen{};
   cursorVisible_ = cursorStyle_ = -1;
+  dirty_.fill(true);
+  anyDirty_ = true;
 }
 
 void Renderer::Frame(const Display& display) {
+  TakeDisplay(display);
   size_ = 0;
   Append("\x1b[?2026h");
   const std::size_t bodyStart = size_;
@@ -47,49 +147,118 @@ void Renderer::Frame(const Display& display) {
   if (fullRedraw_) {
     // Reset the pen and clear what lies outside the 80x25 screen too.
     Append("\x1b[0m\x1b[H\x1b[2J");
-    penForeground_ = penBackground_ = kUnknown;
-    penBlink_ = false;
-    row_ = column_ = 0;
+    pen_ = Pen{};
+    pen_.row = pen_.column = 0;
     fullRedraw_ = false;
   }
-  Want(display);
+  if (paletteMode_) SetChangedPaletteEntries();
   // Rows the terminal lacks count as sent, so they are never drawn.
-  for (int i = shownRows_ * kColumns; i < kCellCount; ++i) sent_[i] = wanted_[i];
-  if (!redraw && shownRows_ == kRows) ScrollMovedRows();
-  DrawCells();
+  for (int row = shownRows_; row < kRows; ++row) {
+    std::copy_n(wanted_.begin() + row * kColumns, kColumns, sent_.begin() + row * kColumns);
+    sentHash_[row] = wantedHash_[row];
+    dirty_[row] = false;
+  }
+  if (anyDirty_) {
+    if (!redraw && shownRows_ == kRows) ScrollMovedBands();
+    DrawChangedRows();
+  }
   PlaceCursor(display);
   if (size_ == bodyStart) return;
   Append("\x1b[?2026l");
   sink_.Write(buffer_.data(), size_);
 }
 
-void Renderer::Want(const Display& display) {
-  // The 16 text colours through the DAC, fitted to the colour mode once.
-  std::array<std::uint32_t, 16> codes{};
-  for (int n = 0; n < 16; ++n) codes[n] = ColourCode(mode_, DacRgb(display.dac, n));
-  for (int i = 0; i < kCellCount; ++i) {
-    const Cell cell = display.cells[i];
-    const Attribute attribute = cell.attribute;
-    Shown& shown = wanted_[i];
-    shown.glyph = cell.character == 0 ? kBlank : cell.character;  // 00h shows as a blank
-    shown.background = codes[display.blinkEnabled ? (attribute >> 4) & 0x07 : attribute >> 4];
-    if (shown.glyph == kBlank) {  // no foreground or blink to see
-      shown.foreground = 0;
-      shown.blink = false;
-    } else {
-      shown.foreground = codes[attribute & 0x0F];
-      shown.blink = display.blinkEnabled && (attribute & 0x80) != 0;
+bool Renderer::TakeDisplay(const Display& display) {
+  // The text colours through the DAC, fitted to the mode only when the
+  // DAC's text entries moved: a frame usually changes cells, not colours.
+  std::array<DacColour, 16> textDac;
+  for (int n = 0; n < 16; ++n) textDac[n] = display.dac[kTextColourDacIndex[n]];
+  bool everyRow = !haveLast_ || display.blinkEnabled != lastBlinkEnabled_;
+  if (everyRow || textDac != lastTextDac_) {
+    ColourCodes codes = TextColourCodes(display.dac, CellMode());
+    if (paletteMode_) {
+      // The cells keep naming the same entries; the entries change.
+      for (int n = 0; n < 16; ++n) {
+        codes[n] = static_cast<std::uint32_t>(n);
+        wantedPalette_[n] = DacRgb(display.dac, n);
+      }
     }
+    everyRow = everyRow || codes != codes_;
+    codes_ = codes;
+    lastTextDac_ = textDac;
+  }
+  lastBlinkEnabled_ = display.blinkEnabled;
+  haveLast_ = true;
+
+  // Which rows of memory changed, and for each whether it is a row of the
+  // last frame moved (a window scrolled): that one is copied, not converted.
+  std::array<std::uint64_t, kRows> memoryHash;
+  std::array<int, kRows> source;  // -2 unchanged, -1 new, else the last frame's row
+  bool anyChanged = false;
+  for (int row = 0; row < kRows; ++row) {
+    const Cell* cells = display.cells.data() + row * kColumns;
+    source[row] = -2;
+    memoryHash[row] = lastMemoryHash_[row];
+    if (!everyRow && haveMemoryHash_ &&
+        std::memcmp(cells, lastCells_.data() + row * kColumns, kColumns * sizeof(Cell)) == 0)
+      continue;
+    memoryHash[row] = HashCells(cells);
+    anyChanged = true;
+    source[row] = -1;
+    if (everyRow || !haveMemoryHash_) continue;
+    for (int from = 0; from < kRows; ++from)
+      if (from != row && lastMemoryHash_[from] == memoryHash[row] &&
+          std::memcmp(cells, lastCells_.data() + from * kColumns, kColumns * sizeof(Cell)) == 0) {
+        source[row] = from;
+        break;
+      }
+  }
+  if (!anyChanged) return false;
+  std::array<std::uint64_t, kRows> movedHash{};
+  for (int row = 0; row < kRows; ++row)
+    if (source[row] >= 0) {
+      std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, moved_.begin() + row * kColumns);
+      movedHash[row] = wantedHash_[source[row]];
+    }
+  bool changed = false;
+  for (int row = 0; row < kRows; ++row) {
+    if (source[row] == -2) continue;
+    std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
+    if (source[row] >= 0) {
+      std::copy_n(moved_.begin() + row * kColumns, kColumns, wanted_.begin() + row * kColumns);
+      wantedHash_[row] = movedHash[row];
+    } else {
+      ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
+      wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
+    }
+    // Rows whose hashes differ differ; equal hashes are checked cell by cell.
+    if (wantedHash_[row] != sentHash_[row] || !RowsEqual(wanted_.data() + row * kColumns, sent_.data() + row * kColumns))
+      dirty_[row] = changed = true;
+  }
+  lastMemoryHash_ = memoryHash;
+  haveMemoryHash_ = true;
+  anyDirty_ = anyDirty_ || changed;
+  return changed;
+}
+
+void Renderer::ScrollMovedBands() {
+  for (int band = 0; band < kMostBands; ++band) {
+    // Another band needs rows that two frames show differently, and one
+    // left over (the line a scroll brought in) is no band.
+    int differing = 0;
+    for (int row = 0; row < kRows; ++row) differing += sentHash_[row] != wantedHash_[row];
+    if (differing < 2) return;
+    const VerticalShift shift = FindVerticalShift(sent_, sentHash_, wanted_, wantedHash_);
+    if (!shift) return;
+    Scroll(shift);
   }
 }
 
-void Renderer::ScrollMovedRows() {
-  const VerticalShift shift = FindVerticalShift(sent_, wanted_);
-  if (!shift) return;
+void Renderer::Scroll(const VerticalShift& shift) {
   // The lines that come in take the current background (xterm's BCE).
   if (widerTerminal_) {
     Append("\x1b[49m");
-    penBackground_ = kUnknown;
+    pen_.background = kUnknown;
   } else {
     SetPen(BlankCell(shift.background));
   }
@@ -97,67 +266,111 @@ void Renderer::ScrollMovedRows() {
   AppendNumber(shift.top + 1);
   Append(";");
   AppendNumber(shift.bottom + 1);
-  Append("r\x1b[");
+  Append("r");
   const int count = shift.lines > 0 ? shift.lines : -shift.lines;
-  if (count > 1) AppendNumber(count);
-  Append(shift.lines > 0 ? "S" : "T");
+  AppendSequence(count, shift.lines > 0 ? 'S' : 'T');
   Append("\x1b[r");  // the whole screen again; this homes the cursor
-  row_ = column_ = 0;
+  pen_.row = pen_.column = 0;
   ApplyVerticalShift(sent_, shift);
+  ApplyVerticalShift(sentHash_, shift);
   if (widerTerminal_) {
     const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
-    for (int i = first * kColumns; i < (first + count) * kColumns; ++i)
-      sent_[i] = Shown{kUnknown, kUnknown, 0, false};
+    for (int row = first; row < first + count; ++row) {
+      std::fill_n(sent_.begin() + row * kColumns, kColumns, Shown{kUnknown, kUnknown, 0, false});
+      sentHash_[row] = HashRow(sent_.data() + row * kColumns);
+    }
   }
+  for (int row = shift.top; row <= shift.bottom; ++row) dirty_[row] = true;
 }
 
-void Renderer::DrawCells() {
-  for (int index = 0; index < kCellCount; ++index) {
-    if (wanted_[index] == sent_[index]) continue;
-    const int row = index / kColumns, column = index % kColumns;
-    const Shown& cell = wanted_[index];
-    if (cell.glyph == kBlank) {
-      // A run of blanks in one background: erase it in one go when that is
-      // shorter than writing the spaces (and the move past them after).
-      int stretchEnd = index;
-      int lastChanged = index;
-      while (stretchEnd + 1 < (row + 1) * kColumns && wanted_[stretchEnd + 1].glyph == kBlank &&
-             wanted_[stretchEnd + 1].background == cell.background) {
-        ++stretchEnd;
-        if (!(wanted_[stretchEnd] == sent_[stretchEnd])) lastChanged = stretchEnd;
+void Renderer::DrawChangedRows() {
+  for (int row = 0; row < kRows; ++row) {
+    if (!dirty_[row]) continue;
+    dirty_[row] = false;
+    // A row a scroll brought into place needs nothing (most of a band).
+    if (sentHash_[row] == wantedHash_[row] &&
+        RowsEqual(sent_.data() + row * kColumns, wanted_.data() + row * kColumns))
+      continue;
+    DrawRowDiff(row, sent_.data() + row * kColumns);
+    sentHash_[row] = wantedHash_[row];
+  }
+  anyDirty_ = false;
+}
+
+void Renderer::DrawRowDiff(int row, Shown* sent) {
+  const Shown* wanted = wanted_.data() + row * kColumns;
+  // Past a run that was looked at and found too short to erase or repeat,
+  // its later cells are shorter still: not looked at again.
+  int runLookedAtUntil = -1;
+  for (int column = 0; column < kColumns; ++column) {
+    if (SameCell(wanted[column], sent[column])) continue;
+    const Shown& cell = wanted[column];
+    const bool blank = cell.glyph == kBlank;
+    const bool repeats = repeat_ == Repeat::Any || (repeat_ == Repeat::Ascii && cell.glyph < 0x80);
+    const bool mayRun = column > runLookedAtUntil && column + 1 < kColumns &&
+                        (blank ? wanted[column + 1].glyph == kBlank : repeats && wanted[column + 1] == cell);
+    int lastChanged = column;
+    if (mayRun) {
+      // The run of this same cell from here, up to its last changed cell.
+      int end = column + 1;
+      for (; end < kColumns; ++end) {
+        const bool same = blank ? wanted[end].glyph == kBlank && wanted[end].background == cell.background
+                                : wanted[end] == cell;
+        if (!same) break;
+        if (!(wanted[end] == sent[end])) lastChanged = end;
       }
-      const int length = lastChanged - index + 1;
-      const int moveAfter = lastChanged % kColumns == kColumns - 1 ? 0 : 4;
+      runLookedAtUntil = end - 1;
+    }
+    const int length = lastChanged - column + 1;
+    if (blank && length > 1) {
+      // A run of blanks in one background: erased in one go when that is
+      // shorter than writing the spaces (and the move past them after).
+      const int moveAfter = lastChanged == kColumns - 1 ? 0 : 4;
       if (SequenceCost(length) + moveAfter < length) {
-        MoveTo(row, column);
+        MoveTo(row, column, sent);
         SetPen(cell);
-        Append("\x1b[");
-        AppendNumber(length);
-        Append("X");
-        for (int i = index; i <= lastChanged; ++i) sent_[i] = wanted_[i];
-        index = lastChanged;
+        AppendSequence(length, 'X');
+        for (int i = column; i <= lastChanged; ++i) sent[i] = wanted[i];
+        column = lastChanged;
         continue;
       }
     }
-    MoveTo(row, column);
+    // libvterm (0.1.4) misplaces the cursor after a repeat that ends one
+    // short of the last column: such a run leaves its last cell to be
+    // written on its own.
+    int repeated = length;
+    if (lastChanged == kColumns - 2) {
+      --repeated;
+      --lastChanged;
+    }
+    const int glyphLength = Cp437Utf8Length(cell.glyph);
+    const bool repeat =
+        repeats && repeated > 1 && glyphLength + SequenceCost(repeated - 1) < repeated * glyphLength;
+    MoveTo(row, column, sent);
     SetPen(cell);
     AppendGlyph(cell.glyph);
-    sent_[index] = cell;
-    if (column == kColumns - 1) {
-      // The cursor waits at the edge (or moved on, on a wider terminal).
-      row_ = column_ = -1;
-    } else {
-      column_ = column + 1;
+    int end = column + 1;
+    if (repeat) {
+      AppendSequence(repeated - 1, 'b');
+      end = lastChanged + 1;
     }
+    for (int i = column; i < end; ++i) sent[i] = wanted[i];
+    if (end == kColumns) {
+      // The cursor waits at the edge (or moved on, on a wider terminal).
+      pen_.row = pen_.column = -1;
+    } else {
+      pen_.column = end;
+    }
+    column = end - 1;
   }
 }
 
 void Renderer::PlaceCursor(const Display& display) {
-  const bool inside = display.cursorRow >= 0 && display.cursorRow < shownRows_ &&
+  const bool inside = display.cursorRow >= 0 && display.cursorRow < kRows &&
                       display.cursorColumn >= 0 && display.cursorColumn < kColumns;
   const int visible = inside && !CursorHidden(display.cursorShape) ? 1 : 0;
   if (visible) {
-    MoveTo(display.cursorRow, display.cursorColumn);
+    MoveTo(display.cursorRow, display.cursorColumn, sent_.data() + display.cursorRow * kColumns);
     const int style = CursorStyle(display.cursorShape);
     if (style != cursorStyle_) {
       Append("\x1b[");
@@ -172,118 +385,130 @@ void Renderer::PlaceCursor(const Display& display) {
   }
 }
 
-int Renderer::RewriteCost(int row, int from, int to) const {
-  int cost = 0;
+bool Renderer::Rewritable(int row, int from, int to, const Shown* sent) const {
   for (int column = from; column < to; ++column) {
-    const int index = row * kColumns + column;
-    if (!(wanted_[index] == sent_[index]) || !PenFits(wanted_[index])) return -1;
-    cost += Cp437Utf8Length(wanted_[index].glyph);
+    const Shown& want = wanted_[row * kColumns + column];
+    if (!(want == sent[column]) || !PenFits(want)) return false;
   }
-  return cost;
+  return true;
 }
 
-void Renderer::Rewrite(int row, int from, int to) {
-  for (int column = from; column < to; ++column) AppendGlyph(wanted_[row * kColumns + column].glyph);
-}
-
-void Renderer::MoveTo(int row, int column) {
-  if (row == row_ && column == column_) return;
-  const int absoluteCost = row == 0 && column == 0 ? 3
-                           : 2 + Digits(row + 1) + (column > 0 ? 1 + Digits(column + 1) : 0) + 1;
-  enum class Vertical { None, LineFeed, Down, ReverseIndex, Up, Absolute } vertical = Vertical::None;
-  enum class Horizontal { None, Return, Forward, RewriteAhead, Backspaces, Back, ReturnForward,
-                          ReturnRewrite, Absolute } horizontal = Horizontal::None;
-  int relativeCost = absoluteCost + 1;  // relative moves only from a known place
-  if (row_ >= 0 && column_ >= 0) {
-    const int dr = row - row_;
-    int verticalCost = 0;
-    if (dr == 1) { vertical = Vertical::LineFeed; verticalCost = 1; }
-    else if (dr > 1) { vertical = Vertical::Down; verticalCost = SequenceCost(dr); }
-    else if (dr == -1) { vertical = Vertical::ReverseIndex; verticalCost = 2; }
-    else if (dr < -1) { vertical = Vertical::Up; verticalCost = SequenceCost(-dr); }
-    if (dr != 0 && SequenceCost(row + 1) < verticalCost) {
-      vertical = Vertical::Absolute;
-      verticalCost = SequenceCost(row + 1);
+void Renderer::MoveTo(int row, int column, const Shown* sent) {
+  if (row == pen_.row && column == pen_.column) return;
+  // A step or two ahead over cells that show what they should: writing
+  // them again (at most 2 bytes) is shorter than any sequence (3 or more),
+  // so no other way need be built.
+  if (row == pen_.row && column > pen_.column && column - pen_.column <= 2 &&
+      Rewritable(row, pen_.column, column, sent)) {
+    int length = 0;
+    for (int c = pen_.column; c < column; ++c) length += Cp437Utf8Length(wanted_[row * kColumns + c].glyph);
+    if (length < 3) {
+      for (int c = pen_.column; c < column; ++c) AppendGlyph(wanted_[row * kColumns + c].glyph);
+      pen_.column = column;
+      return;
     }
-
-    const int dc = column - column_;
-    int horizontalCost = 0;
-    auto consider = [&](Horizontal option, int cost) {
-      if (cost >= 0 && cost < horizontalCost) {
-        horizontal = option;
-        horizontalCost = cost;
+  }
+  Motion best;
+  if (row == 0 && column == 0) {
+    best.Add("\x1b[H");
+  } else {
+    best.Add("\x1b[");
+    best.Number(row + 1);
+    if (column > 0) {
+      best.Add(";");
+      best.Number(column + 1);
+    }
+    best.Add("H");
+  }
+  if (pen_.row >= 0 && pen_.column >= 0) {  // relative moves only from a known place
+    // Up and down keep the column; line feeds are left out, as a terminal
+    // may do much more work at each.
+    Motion vertical;
+    bool haveVertical = false;
+    const int dr = row - pen_.row;
+    if (dr == 0) {
+      haveVertical = true;
+    } else {
+      Motion m;
+      m.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
+      Keep(vertical, haveVertical, m);
+      if (dr == -1) {
+        Motion reverse;
+        reverse.Add("\x1bM");  // the top margin is row 0, which row_ is not
+        Keep(vertical, haveVertical, reverse);
       }
+      Motion absolute;
+      absolute.Sequence(row + 1, 'd');
+      Keep(vertical, haveVertical, absolute);
+    }
+    Motion horizontal;
+    bool haveHorizontal = false;
+    const int dc = column - pen_.column;
+    auto rewrite = [&](Motion& m, int from, int to) {
+      for (int c = from; c < to; ++c) m.Glyph(wanted_[row * kColumns + c].glyph);
     };
-    if (dc != 0) {
-      horizontal = Horizontal::Absolute;
-      horizontalCost = SequenceCost(column + 1);
-      if (column == 0) consider(Horizontal::Return, 1);
+    if (dc == 0) {
+      haveHorizontal = true;
+    } else {
+      Motion absolute;
+      absolute.Sequence(column + 1, 'G');
+      Keep(horizontal, haveHorizontal, absolute);
+      if (column == 0) {
+        Motion m;
+        m.Add("\r");
+        Keep(horizontal, haveHorizontal, m);
+      }
       if (dc > 0) {
-        consider(Horizontal::Forward, SequenceCost(dc));
-        if (dc <= 12) consider(Horizontal::RewriteAhead, RewriteCost(row, column_, column));
+        Motion forward;
+        forward.Sequence(dc, 'C');
+        Keep(horizontal, haveHorizontal, forward);
+        if (dc <= 12 && Rewritable(row, pen_.column, column, sent)) {
+          Motion m;
+          rewrite(m, pen_.column, column);
+          Keep(horizontal, haveHorizontal, m);
+        }
       } else {
-        if (-dc <= 3) consider(Horizontal::Backspaces, -dc);
-        consider(Horizontal::Back, SequenceCost(-dc));
+        if (-dc <= 3) {
+          Motion m;
+          for (int i = 0; i < -dc; ++i) m.Add("\b");
+          Keep(horizontal, haveHorizontal, m);
+        }
+        Motion back;
+        back.Sequence(-dc, 'D');
+        Keep(horizontal, haveHorizontal, back);
         if (column > 0) {
-          consider(Horizontal::ReturnForward, 1 + SequenceCost(column));
-          if (column <= 12) {
-            int rewrite = RewriteCost(row, 0, column);
-            consider(Horizontal::ReturnRewrite, rewrite < 0 ? -1 : 1 + rewrite);
+          Motion m;
+          m.Add("\r");
+          m.Sequence(column, 'C');
+          Keep(horizontal, haveHorizontal, m);
+          if (column <= 12 && Rewritable(row, 0, column, sent)) {
+            Motion r;
+            r.Add("\r");
+            rewrite(r, 0, column);
+            Keep(horizontal, haveHorizontal, r);
           }
         }
       }
     }
-    relativeCost = verticalCost + horizontalCost;
+    Motion relative = vertical;
+    relative.Add(horizontal.text());
+    if (relative.ShorterThan(best)) best = relative;
   }
-
-  if (absoluteCost <= relativeCost) {
-    if (row == 0 && column == 0) {
-      Append("\x1b[H");
-    } else {
-      Append("\x1b[");
-      AppendNumber(row + 1);
-      if (column > 0) {
-        Append(";");
-        AppendNumber(column + 1);
-      }
-      Append("H");
-    }
-  } else {
-    const int dr = row - row_, dc = column - column_;
-    switch (vertical) {
-      case Vertical::None: break;
-      case Vertical::LineFeed: Append("\n"); break;  // output is not post-processed: LF keeps the column
-      case Vertical::Down: Append("\x1b["); AppendNumber(dr); Append("B"); break;
-      case Vertical::ReverseIndex: Append("\x1bM"); break;
-      case Vertical::Up: Append("\x1b["); AppendNumber(-dr); Append("A"); break;
-      case Vertical::Absolute: Append("\x1b["); AppendNumber(row + 1); Append("d"); break;
-    }
-    switch (horizontal) {
-      case Horizontal::None: break;
-      case Horizontal::Return: Append("\r"); break;
-      case Horizontal::Forward: Append("\x1b["); AppendNumber(dc); Append("C"); break;
-      case Horizontal::RewriteAhead: Rewrite(row, column_, column); break;
-      case Horizontal::Backspaces: for (int i = 0; i < -dc; ++i) Append("\b"); break;
-      case Horizontal::Back: Append("\x1b["); AppendNumber(-dc); Append("D"); break;
-      case Horizontal::ReturnForward: Append("\r\x1b["); AppendNumber(column); Append("C"); break;
-      case Horizontal::ReturnRewrite: Append("\r"); Rewrite(row, 0, column); break;
-      case Horizontal::Absolute: Append("\x1b["); AppendNumber(column + 1); Append("G"); break;
-    }
-  }
-  row_ = row;
-  column_ = column;
+  Append(best.text());
+  pen_.row = row;
+  pen_.column = column;
 }
 
 bool Renderer::PenFits(const Shown& cell) const {
-  if (cell.background != penBackground_) return false;
-  return cell.glyph == kBlank || (cell.foreground == penForeground_ && cell.blink == penBlink_);
+  if (cell.background != pen_.background) return false;
+  return cell.glyph == kBlank || (cell.foreground == pen_.foreground && cell.blink == pen_.blink);
 }
 
 void Renderer::SetPen(const Shown& cell) {
   const bool blank = cell.glyph == kBlank;
-  const bool blinkChanges = !blank && cell.blink != penBlink_;
-  const bool foregroundChanges = !blank && cell.foreground != penForeground_;
-  const bool backgroundChanges = cell.background != penBackground_;
+  const bool blinkChanges = !blank && cell.blink != pen_.blink;
+  const bool foregroundChanges = !blank && cell.foreground != pen_.foreground;
+  const bool backgroundChanges = cell.background != pen_.background;
   if (!blinkChanges && !foregroundChanges && !backgroundChanges) return;
   Append("\x1b[");
   bool first = true;
@@ -294,44 +519,43 @@ void Renderer::SetPen(const Shown& cell) {
   if (blinkChanges) {
     separate();
     Append(cell.blink ? "5" : "25");
-    penBlink_ = cell.blink;
+    pen_.blink = cell.blink;
   }
   if (foregroundChanges) {
     separate();
     AppendColour(true, cell.foreground);
-    penForeground_ = cell.foreground;
+    pen_.foreground = cell.foreground;
   }
   if (backgroundChanges) {
     separate();
     AppendColour(false, cell.background);
-    penBackground_ = cell.background;
+    pen_.background = cell.background;
   }
   Append("m");
 }
 
 void Renderer::AppendColour(bool foreground, std::uint32_t code) {
   char text[24];
-  Append(std::string_view(text, FormatColour(mode_, foreground, code, text)));
+  Append(std::string_view(text, FormatColour(CellMode(), foreground, code, text)));
 }
 
 void Renderer::Append(std::string_view text) {
   // kBufferSize bounds the worst frame, so this never cuts in practice.
   const std::size_t room = buffer_.size() - size_;
   const std::size_t count = text.size() < room ? text.size() : room;
-  for (std::size_t i = 0; i < count; ++i) buffer_[size_ + i] = text[i];
+  std::memcpy(buffer_.data() + size_, text.data(), count);
   size_ += count;
 }
 
 void Renderer::AppendNumber(int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  char text[12];
-  for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
-  Append(std::string_view(text, static_cast<std::size_t>(count)));
+  char digits[kMaxDecimalDigits];
+  Append(std::string_view(digits, WriteDecimal(static_cast<unsigned>(value), digits)));
+}
+
+void Renderer::AppendSequence(int number, char final) {
+  Append("\x1b[");
+  if (number != 1) AppendNumber(number);
+  Append(std::string_view(&final, 1));
 }
 
 void Renderer::AppendGlyph(std::uint8_t glyph) {

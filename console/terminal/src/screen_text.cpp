@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "terminal/shown_cell.h"
 
 namespace console::terminal {
 namespace {
@@ -11,9 +12,8 @@ constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kLightGrey{170, 170, 170};
 constexpr std::uint32_t kDefault = 0xFFFFFFFF;  // the terminal's own colour
 
-bool BlankGlyph(std::uint8_t glyph) { return glyph == 0x00 || glyph == 0x20 || glyph == 0xFF; }
-
-bool BlankCell(const CellLook& look) { return BlankGlyph(look.glyph) && look.background == kBlack; }
+// Trailing cells that look empty on black are left out of the text.
+bool EmptyOnBlack(const CellLook& look) { return LooksEmpty(look.glyph) && look.background == kBlack; }
 
 class Writer {
  public:
@@ -39,21 +39,21 @@ std::size_t FinalScreen(const Display& display, ColourMode mode, char* out, std:
   int lastRow = -1;
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column)
-      if (!BlankCell(Look(display, display.At(row, column)))) lastRow = row;
+      if (!EmptyOnBlack(Look(display, display.At(row, column)))) lastRow = row;
   const int aboveCursor = (display.cursorRow < kRows ? display.cursorRow : kRows) - 1;
   if (aboveCursor > lastRow) lastRow = aboveCursor;
 
   for (int row = 0; row <= lastRow; ++row) {
     int lastColumn = -1;
     for (int column = 0; column < kColumns; ++column)
-      if (!BlankCell(Look(display, display.At(row, column)))) lastColumn = column;
+      if (!EmptyOnBlack(Look(display, display.At(row, column)))) lastColumn = column;
     std::uint32_t foreground = kDefault, background = kDefault;
     bool blink = false;
     for (int column = 0; column <= lastColumn; ++column) {
       const CellLook look = Look(display, display.At(row, column));
       const bool onBlack = look.background == kBlack;
       const std::uint32_t wantedBackground = onBlack ? kDefault : ColourCode(mode, look.background);
-      const bool blankGlyph = BlankGlyph(look.glyph);
+      const bool blankGlyph = LooksEmpty(look.glyph);
       const std::uint32_t wantedForeground =
           blankGlyph ? foreground
           : onBlack && look.foreground == kLightGrey ? kDefault

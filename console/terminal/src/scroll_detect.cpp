@@ -1,6 +1,7 @@
 #include "terminal/scroll_detect.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -9,19 +10,30 @@ namespace {
 
 const ShownCell* RowOf(const ShownScreen& screen, int row) { return screen.data() + row * kColumns; }
 
-bool RowsEqual(const ShownScreen& a, int rowA, const ShownScreen& b, int rowB) {
-  return std::equal(RowOf(a, rowA), RowOf(a, rowA) + kColumns, RowOf(b, rowB));
+std::uint64_t BlankRowHash(std::uint32_t background) {
+  std::array<ShownCell, kColumns> row;
+  row.fill(BlankCell(background));
+  return HashRow(row.data());
 }
 
 // The text bytes of drawing `wanted`'s row over `from`'s row `fromRow`:
 // the cells that differ, at their UTF-8 length (moves and colours come on
 // top, about alike with and without a shift).
+// Each glyph's UTF-8 length, looked up rather than worked out: the band
+// search asks for thousands a frame.
+constexpr std::array<std::uint8_t, 256> kUtf8Lengths = [] {
+  std::array<std::uint8_t, 256> lengths{};
+  for (int glyph = 0; glyph < 256; ++glyph)
+    lengths[static_cast<std::size_t>(glyph)] = static_cast<std::uint8_t>(Cp437Utf8Length(static_cast<std::uint8_t>(glyph)));
+  return lengths;
+}();
+
 int RowCost(const ShownScreen& wanted, int row, const ShownScreen& from, int fromRow) {
   const ShownCell* want = RowOf(wanted, row);
   const ShownCell* have = RowOf(from, fromRow);
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!(want[column] == have[column])) cost += Cp437Utf8Length(want[column].glyph);
+    if (!SameCell(want[column], have[column])) cost += kUtf8Lengths[want[column].glyph];
   return cost;
 }
 
@@ -30,7 +42,7 @@ int BlankRowCost(const ShownScreen& wanted, int row, std::uint32_t background) {
   const ShownCell blank = BlankCell(background);
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!(want[column] == blank)) cost += Cp437Utf8Length(want[column].glyph);
+    if (!(want[column] == blank)) cost += kUtf8Lengths[want[column].glyph];
   return cost;
 }
 
@@ -44,23 +56,49 @@ constexpr int kCandidates = 3;  // distances looked at closely, by votes
 
 }  // namespace
 
-VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wanted) {
-  std::array<int, kRows> stay{};  // each row's cost without a shift
-  int changed = 0;
-  for (int row = 0; row < kRows; ++row) {
-    stay[row] = RowCost(wanted, row, shown, row);
-    changed += stay[row];
+std::uint64_t HashRow(const ShownCell* row) {
+  // Each cell (its colours as one word, glyph and blink as another) mixed
+  // with its column on its own and the results added: no chain from cell
+  // to cell, one multiplication a cell.
+  std::uint64_t hash = 0;
+  for (int column = 0; column < kColumns; ++column) {
+    std::uint64_t colours;
+    std::uint16_t rest;
+    std::memcpy(&colours, &row[column].foreground, 8);
+    std::memcpy(&rest, &row[column].glyph, 2);
+    std::uint64_t value = (colours ^ (std::uint64_t{rest} << 48 | std::uint64_t{rest} << 24)) +
+                          static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ull;
+    value *= 0xBF58476D1CE4E5B9ull;
+    hash += value ^ (value >> 31);
   }
-  VerticalShift best;
-  if (changed <= kShiftOverheadBytes) return best;
+  return hash;
+}
+
+void HashRows(const ShownScreen& screen, RowHashes& hashes) {
+  for (int row = 0; row < kRows; ++row) hashes[row] = HashRow(RowOf(screen, row));
+}
+
+VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wanted) {
+  RowHashes shownHashes, wantedHashes;
+  HashRows(shown, shownHashes);
+  HashRows(wanted, wantedHashes);
+  return FindVerticalShift(shown, shownHashes, wanted, wantedHashes);
+}
+
+VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
+                                const ShownScreen& wanted, const RowHashes& wantedHashes) {
+  // Equal hashes count as equal rows here: this only estimates, and the
+  // renderer compares every cell it may leave out.
+  std::array<bool, kRows> differs{};
+  for (int row = 0; row < kRows; ++row) differs[row] = shownHashes[row] != wantedHashes[row];
 
   // A distance is worth a close look when it brings back the exact old
-  // content of rows that changed.
+  // content of rows that changed. Hashes only: most frames end here.
   std::array<int, 2 * kMaxShift + 1> votes{};
   for (int row = 0; row < kRows; ++row) {
-    if (stay[row] == 0) continue;
+    if (!differs[row]) continue;
     for (int from = 0; from < kRows; ++from)
-      if (from != row && RowsEqual(wanted, row, shown, from)) ++votes[from - row + kMaxShift];
+      if (from != row && wantedHashes[row] == shownHashes[from]) ++votes[from - row + kMaxShift];
   }
   // The runners-up only when they are near the leader: a few blank rows
   // match at many distances and are not worth weighing.
@@ -76,21 +114,41 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
     candidate = pick;
     votes[pick + kMaxShift] = 0;
   }
-
+  VerticalShift best;
   if (candidates[0] == 0) return best;
+
+  std::array<int, kRows> stay{};  // each row's cost without a shift
+  int changed = 0;
+  for (int row = 0; row < kRows; ++row) {
+    if (!differs[row]) continue;
+    stay[row] = RowCost(wanted, row, shown, row);
+    changed += stay[row];
+  }
+  if (changed <= kShiftOverheadBytes) return best;
 
   // Per row, summed from the top: what a line brought in there saves, and
   // (for each distance) what the content moved there from row + lines saves.
   std::array<int, kRows + 1> blankSum{};
-  for (int row = 0; row < kRows; ++row)
-    blankSum[row + 1] = blankSum[row] + stay[row] - BlankRowCost(wanted, row, RowBackground(wanted, row));
+  std::uint32_t hashedBackground = 0;
+  std::uint64_t blankHash = BlankRowHash(hashedBackground);
+  for (int row = 0; row < kRows; ++row) {
+    const std::uint32_t background = RowBackground(wanted, row);
+    if (background != hashedBackground) {
+      hashedBackground = background;
+      blankHash = BlankRowHash(background);
+    }
+    const int blank = wantedHashes[row] == blankHash ? 0 : BlankRowCost(wanted, row, background);
+    blankSum[row + 1] = blankSum[row] + stay[row] - blank;
+  }
   for (int lines : candidates) {
     if (lines == 0) break;
     const int count = lines > 0 ? lines : -lines;
     std::array<int, kRows + 1> movedSum{};
     for (int row = 0; row < kRows; ++row) {
       const int from = row + lines;
-      const int moved = from >= 0 && from < kRows ? stay[row] - RowCost(wanted, row, shown, from) : 0;
+      int moved = 0;
+      if (from >= 0 && from < kRows)
+        moved = stay[row] - (wantedHashes[row] == shownHashes[from] ? 0 : RowCost(wanted, row, shown, from));
       movedSum[row + 1] = movedSum[row] + moved;
     }
     for (int top = 0; top + count < kRows; ++top) {
@@ -122,6 +180,20 @@ void ApplyVerticalShift(ShownScreen& screen, const VerticalShift& shift) {
   } else {
     std::copy_backward(top, end - moved, end);
     std::fill(top, top + moved, BlankCell(shift.background));
+  }
+}
+
+void ApplyVerticalShift(RowHashes& hashes, const VerticalShift& shift) {
+  if (!shift) return;
+  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
+  const std::uint64_t blank = BlankRowHash(shift.background);
+  auto top = hashes.begin() + shift.top, end = hashes.begin() + shift.bottom + 1;
+  if (shift.lines > 0) {
+    std::copy(top + count, end, top);
+    std::fill(end - count, end, blank);
+  } else {
+    std::copy_backward(top, end - count, end);
+    std::fill(top, top + count, blank);
   }
 }
 

@@ -24,6 +24,12 @@
 namespace console::terminal {
 namespace {
 
+std::unique_ptr<Renderer> MakeRenderer(ByteSink& sink, const TerminalOptions& options) {
+  auto renderer = std::make_unique<Renderer>(sink, options.mode);
+  renderer->SetRepeat(options.repeat);
+  return renderer;
+}
+
 // A poll timeout in milliseconds until `wake` (-1: none).
 int TimeoutUntil(TimePoint wake, TimePoint now) {
   if (wake == TimePoint::max()) return -1;
@@ -36,7 +42,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   explicit TerminalBackend(const TerminalOptions& options)
       : options_(options),
         sink_(options.ttyFd),
-        renderer_(std::make_unique<Renderer>(sink_, options.mode)),
+        renderer_(MakeRenderer(sink_, options)),
         last_(std::make_unique<Display>()),
         view_(std::make_unique<Display>()),
         finalText_(std::make_unique<std::array<char, kFinalScreenSize>>()) {
@@ -115,7 +121,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     if (finished_) return;
     // Replies still on their way would land in the shell. A signal while
     // they are awaited finishes (in EndBySignal) before this one goes on.
-    if (fade_.Asked() && !OnWayOut()) AwaitColourReplies();
+    if ((fade_.Asked() || fade_.RepliesPending()) && !OnWayOut()) AwaitColourReplies();
     if (finished_) return;
     finished_ = true;
     setup_.Leave();
@@ -144,6 +150,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   void Break() override { GiveBreak(); }
   void Suspend() override { jobs_.RequestSuspend(); }
   void ColourReported(const ColourReport& report) override { fade_.Report(report); }
+  void DeviceAttributesReported() override { fade_.AttributesReported(); }
 
   void GiveBreak() {
     if (inputSink_ == nullptr) return early_.Break();
@@ -180,7 +187,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   // and the signals end the wait at once.
   void AwaitColourReplies() {
     const TimePoint deadline = Now() + UserScreenFade::kReplyWait;
-    while (!fade_.AllReported() && !early_.NearlyFull() && !early_.HoldsBreak() &&
+    while (!fade_.RepliesDone() && !early_.NearlyFull() && !early_.HoldsBreak() &&
            !jobs_.SuspendPending()) {
       const TimePoint now = Now();
       if (now >= deadline) break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "terminal/colour.h"
+#include "terminal/shown_cell.h"
 
 namespace console::terminal {
 namespace {
@@ -124,8 +125,7 @@ UserColours FadedColours(const UserColours& found, const Dac& dac) {
 
 bool ShowsNothing(const Display& display) {
   for (const Cell& cell : display.cells) {
-    const bool blankGlyph = cell.character == 0x20 || cell.character == 0x00 || cell.character == 0xFF;
-    if (!blankGlyph || (cell.attribute & 0x70) != 0) return false;
+    if (!LooksEmpty(cell.character) || (cell.attribute & 0x70) != 0) return false;
   }
   return true;
 }

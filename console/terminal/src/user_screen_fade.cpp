@@ -1,12 +1,17 @@
 #include "user_screen_fade.h"
 
 namespace console::terminal {
+namespace {
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+}  // namespace
 
 bool UserScreenFade::Ask(bool mayAsk, ByteSink& out) {
   if (!mayAsk || state_ != State::NotAsked) return false;
   const std::string_view queries = ColourQueries();
   out.Write(queries.data(), queries.size());
+  out.Write(kDeviceAttributesQuery.data(), kDeviceAttributesQuery.size());
   state_ = State::Asked;
+  attributesPending_ = true;
   return true;
 }
 

@@ -30,6 +30,12 @@ class UserScreenFade {
   // A reply; one coming after Settle is dropped.
   void Report(const ColourReport& report);
   bool AllReported() const { return reported_ == kAll; }
+  // Device Attributes is asked after the colour queries: every terminal
+  // answers it, after the replies before it, so once its reply is in no
+  // colour reply is still coming (and none can land in the shell).
+  void AttributesReported() { attributesPending_ = false; }
+  bool RepliesPending() const { return attributesPending_; }
+  bool RepliesDone() const { return AllReported() || !attributesPending_; }
   // The wait for replies is over. True when the fade will darken the
   // user's own screen: only a terminal that reported every colour gets it.
   bool Settle(bool fadeFirst);
@@ -57,6 +63,7 @@ class UserScreenFade {
   unsigned reported_ = 0;  // bit n: slot n reported
   UserColours lastFade_{};
   bool sentFade_ = false;
+  bool attributesPending_ = false;
   std::array<char, kColourSetsSize> restore_{};
   std::size_t restoreLength_ = 0;
   std::array<char, kColourSetsSize> sets_{};

@@ -21,6 +21,14 @@ enum class ColourMode { Ansi16, Palette256, TrueColour };
 // anything else: the 16 ANSI colours. Null pointers count as unset.
 ColourMode DetectColourMode(const char* term, const char* colorTerm);
 
+// What the terminal repeats on ESC [ n b (REP): any glyph in xterm itself
+// (it sets XTERM_VERSION), foot and kitty; only ASCII in a tmux pane (TMUX
+// set, or TERM tmux*: tmux 3.3 repeats nothing after a UTF-8 character).
+// Other terminals that call themselves xterm do not all have it. Null
+// pointers count as unset.
+enum class Repeat { None, Ascii, Any };
+Repeat DetectRepeat(const char* term, const char* tmux, const char* xtermVersion);
+
 // A DAC component (0-63) as 8 bits, 63 giving 255.
 constexpr std::uint8_t Expand6To8(std::uint8_t value) {
   value &= 0x3F;

@@ -25,6 +25,8 @@ class KeyEvents {
   virtual void Suspend() = 0;                   // Ctrl-Z
   // The terminal's reply to a colour query (OSC 4, 10 or 11).
   virtual void ColourReported(const ColourReport&) {}
+  // The terminal's reply to Device Attributes (ESC [ ? ... c).
+  virtual void DeviceAttributesReported() {}
  protected:
   ~KeyEvents() = default;
 };
@@ -77,6 +79,7 @@ class KeyDecoder {
   std::size_t paramCount_ = 0;
   bool paramStarted_ = false;
   bool oddSequence_ = false;  // private markers, intermediates, overflow: dropped at the end
+  bool privateReply_ = false;  // began ESC [ ?
   // UTF-8 being collected.
   char32_t codePoint_ = 0;
   int utf8Remaining_ = 0;

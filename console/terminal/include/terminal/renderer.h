@@ -1,9 +1,15 @@
 // Shows the emulated display on a terminal: each frame sends only the
 // cells that changed since the last one, with as few cursor-motion and
-// colour sequences as it can (and a scroll region where rows moved),
-// wrapped in synchronized output and handed to the sink in one piece. The
-// 80x25 screen sits at the terminal's top-left corner. No allocation per
-// frame.
+// colour sequences as it can (and scroll regions where bands of rows
+// moved), wrapped in synchronized output and handed to the sink in one
+// piece. The 80x25 screen sits at the terminal's top-left corner. No
+// allocation per frame.
+//
+// A frame first compares display memory and the text colours with the
+// last frame's and converts only the rows that changed, so a frame in
+// which nothing changed costs next to nothing. Each cursor motion is
+// built in every way it could be written and the shortest is sent (line
+// feeds are never used: xterm does its event handling at each one).
 #pragma once
 
 #include <array>
@@ -44,22 +50,52 @@ class Renderer {
   // could reach past the terminal's bottom.
   void SetTerminalRows(int rows) { shownRows_ = rows < kRows ? rows : kRows; }
 
-  // Worst case of one frame: every cell with a cursor move and a full SGR.
-  static constexpr std::size_t kBufferSize = kCellCount * 64 + 256;
+  // What the terminal repeats on ESC [ n b (REP): tmux only ASCII.
+  void SetRepeat(Repeat repeat) { repeat_ = repeat; }
+
+  // The palette mode, for a terminal that lets its 16 palette entries be
+  // set (OSC 4): the PC's 16 colours are drawn through those entries, set
+  // to the DAC's colours, so a DAC change (a fade) sends only the entries
+  // that changed and no cell at all. Colours are exact in any colour mode.
+  // Whoever turns it on gives the user's palette back at the end.
+  void SetPaletteMode(bool on);
+
+  // The bytes setting palette entry `ansi` (0-15) to `colour`; `out` holds
+  // kPaletteSetSize. For a palette mode's restore, too.
+  static constexpr std::size_t kPaletteSetSize = 32;
+  static std::size_t FormatPaletteSet(int ansi, Rgb colour, char* out);
+
+  // Worst case of one frame: every cell with a cursor move and a full SGR,
+  // and all 16 palette entries.
+  static constexpr std::size_t kBufferSize = kCellCount * 64 + 16 * kPaletteSetSize + 256;
+
 
  private:
   using Shown = ShownCell;
+  // Cells name palette entries 0-15 in the palette mode.
+  ColourMode CellMode() const { return paletteMode_ ? ColourMode::Ansi16 : mode_; }
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
 
-  void Want(const Display& display);
-  void ScrollMovedRows();
-  void DrawCells();
+  // What the terminal is known to show at the cursor: position and pen.
+  struct Pen {
+    int row = -1, column = -1;  // -1: not known
+    std::uint32_t foreground = kUnknown, background = kUnknown;
+    bool blink = false;
+  };
+
+  bool TakeDisplay(const Display& display);  // true when some row changed
+  void SetChangedPaletteEntries();
+  void ScrollMovedBands();
+  void Scroll(const VerticalShift& shift);
+  void DrawChangedRows();
+  void DrawRowDiff(int row, Shown* sent);  // `sent`: that row of sent_, kept up to date
   void PlaceCursor(const Display& display);
 
   // Cursor motion.
-  void MoveTo(int row, int column);
-  int RewriteCost(int row, int from, int to) const;  // -1: not possible
-  void Rewrite(int row, int from, int to);
+  // `sent`: what the terminal shows in `row` (a relative move may write
+  // over cells that already show what they should).
+  void MoveTo(int row, int column, const Shown* sent);
+  bool Rewritable(int row, int from, int to, const Shown* sent) const;
 
   // Colours.
   bool PenFits(const Shown& cell) const;
@@ -69,19 +105,36 @@ class Renderer {
   // Output.
   void Append(std::string_view text);
   void AppendNumber(int value);
+  void AppendSequence(int number, char final);  // ESC [ n final; n omitted when 1
   void AppendGlyph(std::uint8_t glyph);
 
   ByteSink& sink_;
   ColourMode mode_;
   bool fullRedraw_ = true;
-  ShownScreen sent_{};
-  ShownScreen wanted_{};
-  // What the terminal is known to be in (-1 / kUnknown: not known).
-  int row_ = -1, column_ = -1;
-  std::uint32_t penForeground_ = kUnknown, penBackground_ = kUnknown;
   bool widerTerminal_ = false;
   int shownRows_ = kRows;
-  bool penBlink_ = false;
+  Repeat repeat_ = Repeat::None;
+  bool paletteMode_ = false;
+  std::array<Rgb, 16> wantedPalette_{};     // PC colour n's entry, from the DAC
+  std::array<Rgb, 16> sentPalette_{};
+  bool paletteKnown_ = false;
+  // Display memory and the text colours of the last frame; a row of
+  // memory that moved keeps the cells it was shown as.
+  std::array<Cell, kCellCount> lastCells_{};
+  std::array<std::uint64_t, kRows> lastMemoryHash_{};
+  bool haveMemoryHash_ = false;
+  ShownScreen moved_{};
+  std::array<DacColour, 16> lastTextDac_{};
+  bool lastBlinkEnabled_ = true;
+  ColourCodes codes_{};
+  bool haveLast_ = false;
+  // Rows whose wanted cells may differ from what the terminal shows.
+  std::array<bool, kRows> dirty_{};
+  bool anyDirty_ = false;
+  ShownScreen sent_{};
+  ShownScreen wanted_{};
+  RowHashes sentHash_{}, wantedHash_{};
+  Pen pen_;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursorStyle_ = -1;    // DECSCUSR value sent
   std::array<char, kBufferSize> buffer_{};

@@ -25,6 +25,7 @@ struct TerminalOptions {
   int outputFd = STDOUT_FILENO;
   ColourMode mode = ColourMode::Ansi16;
   bool mayAskColours = false;  // the terminal may be asked for its colours
+  Repeat repeat = Repeat::None;  // what the terminal repeats on REP
 };
 
 // The terminal backend, or null when the terminal cannot be set up.

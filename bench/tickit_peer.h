@@ -1,0 +1,49 @@
+// libtickit (Debian libtickit-dev, 0.4) as a peer: a terminal built with
+// no file descriptor, its output to a function that keeps it; the changed
+// cells into a render buffer with their pens, one flush per frame. In
+// 24-bit mode it is told (as a terminal would answer its query) that the
+// terminal takes RGB colours.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "bench/peer.h"
+
+typedef struct TickitTerm TickitTerm;
+typedef struct TickitRenderBuffer TickitRenderBuffer;
+typedef struct TickitPen TickitPen;
+
+namespace bench {
+
+class TickitPeer final : public Peer {
+ public:
+  TickitPeer(ColourMode mode, int rows, int columns);
+  ~TickitPeer() override;
+
+  bool ok() const override { return term_ != nullptr && buffer_ != nullptr; }
+  void Prepare(const PeerFrame& frame) override;
+  void Frame() override;
+  std::uint64_t Drain(std::string* capture) override;
+
+ private:
+  struct Put {
+    int row, column;
+    TickitPen* pen;
+    char text[5];
+  };
+  static void Output(TickitTerm*, const char* bytes, std::size_t count, void* self);
+  TickitPen* PenFor(const PeerCell& cell);
+
+  ColourMode mode_;
+  TickitTerm* term_ = nullptr;
+  TickitRenderBuffer* buffer_ = nullptr;
+  std::map<std::uint64_t, TickitPen*> pens_;
+  std::vector<Put> puts_;
+  bool cursorVisible_ = false;
+  int cursorRow_ = 0, cursorColumn_ = 0;
+  int shownCursor_ = -1;
+  std::string written_;
+};
+
+}  // namespace bench
