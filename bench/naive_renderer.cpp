@@ -10,34 +10,19 @@ void NaiveRenderer::Frame(const ShownFrame& frame, const console::Display& displ
   Append("\x1b[H");  // autowrap carries the pen from row to row
   for (const ShownCell& cell : frame.cells) {
     const bool blank = console::terminal::InkFree(cell.glyph);
-    const bool blinkChanges = !penKnown_ || (!blank && cell.blink != pen_.blink);
-    const bool foregroundChanges = !penKnown_ || (!blank && cell.foreground != pen_.foreground);
-    const bool backgroundChanges = !penKnown_ || cell.background != pen_.background;
-    if (blinkChanges || foregroundChanges || backgroundChanges) {
-      Append("\x1b[");
-      bool first = true;
-      auto separate = [&] {
-        if (!first) Append(";");
-        first = false;
-      };
-      if (blinkChanges) {
-        separate();
-        Append(cell.blink ? "5" : "25");
-        pen_.blink = cell.blink;
-      }
-      if (foregroundChanges) {
-        separate();
-        AppendColour(true, cell.foreground);
-        pen_.foreground = cell.foreground;
-      }
-      if (backgroundChanges) {
-        separate();
-        AppendColour(false, cell.background);
-        pen_.background = cell.background;
-      }
-      Append("m");
-      penKnown_ = true;
-    }
+    console::terminal::PenChange change;
+    change.setBlink = !penKnown_ || (!blank && cell.blink != pen_.blink);
+    change.setForeground = !penKnown_ || (!blank && cell.foreground != pen_.foreground);
+    change.setBackground = !penKnown_ || cell.background != pen_.background;
+    change.blink = cell.blink;
+    change.foreground = cell.foreground;
+    change.background = cell.background;
+    char sgr[console::terminal::kMaxPenChangeSize];
+    Append(std::string_view(sgr, console::terminal::FormatPenChange(mode_, change, sgr)));
+    if (change.setBlink) pen_.blink = cell.blink;
+    if (change.setForeground) pen_.foreground = cell.foreground;
+    if (change.setBackground) pen_.background = cell.background;
+    penKnown_ = true;
     char utf8[4];
     Append(std::string_view(utf8, console::Cp437ToUtf8(cell.glyph, utf8)));
   }
@@ -54,11 +39,6 @@ void NaiveRenderer::Frame(const ShownFrame& frame, const console::Display& displ
     cursorVisible_ = visible ? 1 : 0;
   }
   sink_.Write(buffer_.data(), size_);
-}
-
-void NaiveRenderer::AppendColour(bool foreground, std::uint32_t code) {
-  char text[24];
-  Append(std::string_view(text, console::terminal::FormatColour(mode_, foreground, code, text)));
 }
 
 void NaiveRenderer::Append(std::string_view text) {

@@ -21,7 +21,6 @@ class NaiveRenderer {
  private:
   void Append(std::string_view text);
   void AppendNumber(unsigned value);
-  void AppendColour(bool foreground, std::uint32_t code);
 
   console::terminal::ByteSink& sink_;
   ColourMode mode_;

@@ -7,8 +7,6 @@
 // after it must send nothing, and a terminal emulator fed the frames must
 // show the display's glyphs, colours (as near as the colour mode allows),
 // blink and cursor, and nothing beside the screen.
-#include <vterm.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 
 #include "console/cp437.h"
 #include "terminal/renderer.h"
+#include "vterm_terminal.h"
 
 namespace {
 
@@ -30,121 +29,8 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// The 16 VGA text colours in ANSI order, as 8-bit RGB: the emulator's
-// palette 0-15, so a 16-colour frame can be read back as RGB.
-constexpr Rgb kVgaInAnsiOrder[16] = {
-    {0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
-    {0, 0, 170},   {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
-    {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
-    {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
-
-int Distance(Rgb a, Rgb b) {
-  const int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
-  return dr * dr + dg * dg + db * db;
-}
-
-// xterm's palette entries 16-255, worked out here independently of the
-// renderer (libvterm's own differ from xterm's).
-Rgb PaletteEntry(int index) {
-  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  if (index >= 232) {
-    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-    return {grey, grey, grey};
-  }
-  const int cube = index - 16;
-  return {static_cast<std::uint8_t>(kLevels[cube / 36]), static_cast<std::uint8_t>(kLevels[cube / 6 % 6]),
-          static_cast<std::uint8_t>(kLevels[cube % 6])};
-}
-
-int NearestDistanceIn256(Rgb wanted) {
-  static std::unordered_map<std::uint32_t, int> known;
-  const std::uint32_t key = wanted.red << 16 | wanted.green << 8 | wanted.blue;
-  if (auto found = known.find(key); found != known.end()) return found->second;
-  int best = 1 << 30;
-  for (int i = 16; i < 256; ++i) best = std::min(best, Distance(wanted, PaletteEntry(i)));
-  known.emplace(key, best);
-  return best;
-}
-
-Rgb NearestVga(Rgb wanted) {
-  Rgb best = kVgaInAnsiOrder[0];
-  for (Rgb candidate : kVgaInAnsiOrder)
-    if (Distance(wanted, candidate) < Distance(wanted, best)) best = candidate;
-  return best;
-}
-
-bool Fits(ColourMode mode, Rgb wanted, Rgb got) {
-  switch (mode) {
-    case ColourMode::TrueColour: return wanted == got;
-    case ColourMode::Palette256: return Distance(wanted, got) == NearestDistanceIn256(wanted);
-    case ColourMode::Ansi16: return NearestVga(wanted) == got;
-  }
-  return false;
-}
-
-class Emulator : public ByteSink {
- public:
-  explicit Emulator(int columns) : vt_(vterm_new(kRows, columns)), columns_(columns) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = &Emulator::SetTermProp;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-    VTermState* state = vterm_obtain_state(vt_);
-    for (int i = 0; i < 16; ++i) {
-      VTermColor colour;
-      vterm_color_rgb(&colour, kVgaInAnsiOrder[i].red, kVgaInAnsiOrder[i].green, kVgaInAnsiOrder[i].blue);
-      vterm_state_set_palette_color(state, i, &colour);
-    }
-  }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void Write(const char* bytes, std::size_t count) override {
-    ++writes;
-    last = std::string_view(bytes, count);
-    vterm_input_write(vt_, bytes, count);
-  }
-
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell;
-  }
-  // A colour as RGB, or nothing for the terminal's default colour.
-  std::optional<Rgb> ColourOf(VTermColor colour) const {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return std::nullopt;
-    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16) return PaletteEntry(colour.indexed.idx);
-    vterm_screen_convert_color_to_rgb(screen_, &colour);
-    return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
-  }
-  char32_t GlyphAt(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell.chars[0] == 0 ? U' ' : cell.chars[0];
-  }
-  VTermPos Cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-  int columns() const { return columns_; }
-
-  int writes = 0;
-  std::string_view last;
-  bool cursorVisible = true;
-
- private:
-  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursorVisible = value->boolean;
-    return 1;
-  }
-  VTerm* vt_;
-  int columns_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-};
+using test_support::ColourFits;
+using Emulator = test_support::VtermTerminal;
 
 class Script {
  public:
@@ -220,10 +106,10 @@ void CheckShown(const Emulator& emulator, const Display& display, ColourMode mod
       const CellLook look = Look(display, cell);
       const VTermScreenCell shown = emulator.CellAt(row, column);
       const std::optional<Rgb> background = emulator.ColourOf(shown.bg);
-      Check(background && Fits(mode, look.background, *background));
+      Check(background && ColourFits(mode, look.background, *background));
       if (glyph == U' ') continue;
       const std::optional<Rgb> foreground = emulator.ColourOf(shown.fg);
-      Check(foreground && Fits(mode, look.foreground, *foreground));
+      Check(foreground && ColourFits(mode, look.foreground, *foreground));
       Check(static_cast<bool>(shown.attrs.blink) == look.blink);
     }
     for (int column = kColumns; column < emulator.columns(); ++column)

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <map>
 
+#include "resident_memory.h"
+
 namespace hardening {
 namespace {
 
@@ -270,16 +272,7 @@ void PtyTerminal::Resize(int columns, int rows) {
   vterm_set_size(vt_, rows, columns);
 }
 
-long PtyTerminal::ResidentKiB() const {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
-  if (file == nullptr) return -1;
-  long kib = -1;
-  char line[256];
-  while (std::fgets(line, sizeof line, file))
-    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
-  std::fclose(file);
-  return kib;
-}
+long PtyTerminal::ResidentKiB() const { return soak::ResidentKiB(pid_); }
 
 std::string PtyTerminal::Screen() const {
   int rows = 0, columns = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console/cp437.h"
 #include "reader/run_reader.h"
 
 namespace reader::testing {
@@ -89,6 +90,23 @@ std::string Differences(const Screen& expected, const console::Display& actual) 
   }
   if (total > shown) out += "... " + std::to_string(total) + " cells differ\n";
   return out;
+}
+
+std::string Utf8(std::uint8_t byte) {
+  char out[4];
+  return std::string(out, console::Cp437ToUtf8(byte, out));
+}
+
+std::vector<std::string> TextRows(const Screen& screen, int rows) {
+  std::vector<std::string> text;
+  for (int r = 0; r < rows; ++r) {
+    std::string row;
+    int end = console::kColumns;
+    while (end > 0 && screen.cells[r * console::kColumns + end - 1].character == 0x20) --end;
+    for (int c = 0; c < end; ++c) row += Utf8(screen.cells[r * console::kColumns + c].character);
+    text.push_back(row);
+  }
+  return text;
 }
 
 namespace keys {

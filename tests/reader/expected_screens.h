@@ -47,6 +47,12 @@ Screen ViewerScreenOf(const IssueImage& image, int entry, int top);
 // Empty when equal; else the first differing cells, row and column first.
 std::string Differences(const Screen& expected, const console::Display& actual);
 
+// A code page 437 byte as UTF-8.
+std::string Utf8(std::uint8_t byte);
+// Rows 0 to `rows` - 1 of the screen as text with trailing blanks trimmed,
+// as tmux's capture-pane gives them.
+std::vector<std::string> TextRows(const Screen& screen, int rows = console::kRows);
+
 // DOS key bytes.
 namespace keys {
 inline const std::string Left{"\0\x4b", 2}, Right{"\0\x4d", 2}, Up{"\0\x48", 2},

@@ -19,24 +19,6 @@
 namespace reader::testing {
 namespace {
 
-std::string Utf8(std::uint8_t byte) {
-  char out[4];
-  return std::string(out, console::Cp437ToUtf8(byte, out));
-}
-
-// The screen as text rows, trailing blanks trimmed, as capture-pane gives it.
-std::vector<std::string> TextRows(const Screen& screen) {
-  std::vector<std::string> rows;
-  for (int r = 0; r < console::kRows; ++r) {
-    std::string row;
-    int end = console::kColumns;
-    while (end > 0 && screen.cells[r * 80 + end - 1].character == 0x20) --end;
-    for (int c = 0; c < end; ++c) row += Utf8(screen.cells[r * 80 + c].character);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 std::string Farewell(bool asText) {
   std::string out;
   for (std::uint8_t b : kIssueImage.farewellMessage) {

@@ -16,24 +16,6 @@
 namespace reader::testing {
 namespace {
 
-std::string Utf8(std::uint8_t byte) {
-  char out[4];
-  return std::string(out, console::Cp437ToUtf8(byte, out));
-}
-
-// Rows 0-23 of the screen as capture-pane gives them, trailing blanks trimmed.
-std::vector<std::string> FirstRows(const Screen& screen) {
-  std::vector<std::string> rows;
-  for (int r = 0; r < console::kRows - 1; ++r) {
-    std::string row;
-    int end = console::kColumns;
-    while (end > 0 && screen.cells[r * 80 + end - 1].character == 0x20) --end;
-    for (int c = 0; c < end; ++c) row += Utf8(screen.cells[r * 80 + c].character);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 class ShortPane : public test_support::TmuxPane {
  public:
   ShortPane() : test_support::TmuxPane({.name = "reader-24", .program = "'" READER_BINARY "'", .statusLine = false}) {
@@ -50,7 +32,7 @@ class ShortPane : public test_support::TmuxPane {
   }
   // The pane shows `screen` without its bottom row.
   bool Shows(const Screen& screen, const std::string& what) const {
-    const std::vector<std::string> expected = FirstRows(screen);
+    const std::vector<std::string> expected = TextRows(screen, console::kRows - 1);
     if (WaitFor([&] { return Rows() == expected; })) return true;
     const std::vector<std::string> got = Rows();
     for (int r = 0; r < console::kRows - 1; ++r)

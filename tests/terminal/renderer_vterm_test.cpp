@@ -5,54 +5,20 @@
 #include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
 #include "console/cp437.h"
+#include "vterm_terminal.h"
 
 namespace console::terminal {
 namespace {
 
-// The 16 VGA text colours in ANSI order (black, red, green, brown, blue,
-// magenta, cyan, grey, then the bright ones), as 8-bit RGB.
-constexpr Rgb kVgaInAnsiOrder[16] = {
-    {0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
-    {0, 0, 170},   {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
-    {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
-    {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
-
-int Distance(Rgb a, Rgb b) {
-  int dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
-  return dr * dr + dg * dg + db * db;
-}
-
-// xterm's palette entries 16-255, worked out here independently.
-Rgb PaletteEntry(int index) {
-  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  if (index >= 232) {
-    auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-    return {grey, grey, grey};
-  }
-  int cube = index - 16;
-  return {static_cast<std::uint8_t>(kLevels[cube / 36]),
-          static_cast<std::uint8_t>(kLevels[cube / 6 % 6]),
-          static_cast<std::uint8_t>(kLevels[cube % 6])};
-}
-
-int NearestDistanceIn256(Rgb wanted) {
-  int best = 1 << 30;
-  for (int i = 16; i < 256; ++i) best = std::min(best, Distance(wanted, PaletteEntry(i)));
-  return best;
-}
-
-Rgb NearestVga(Rgb wanted) {
-  Rgb best = kVgaInAnsiOrder[0];
-  for (Rgb candidate : kVgaInAnsiOrder)
-    if (Distance(wanted, candidate) < Distance(wanted, best)) best = candidate;
-  return best;
-}
+using test_support::ColourFits;
+using test_support::kVgaInAnsiOrder;
+using Emulator = test_support::VtermTerminal;
 
 // The default text colours in the DAC (6-bit), enough for these tests.
 Display FreshDisplay() {
@@ -66,72 +32,6 @@ Display FreshDisplay() {
   return display;
 }
 
-class Emulator : public ByteSink {
- public:
-  Emulator() : vt_(vterm_new(kRows, kColumns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = &Emulator::SetTermProp;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-    VTermState* state = vterm_obtain_state(vt_);
-    for (int i = 0; i < 16; ++i) {
-      VTermColor colour;
-      vterm_color_rgb(&colour, kVgaInAnsiOrder[i].red, kVgaInAnsiOrder[i].green,
-                      kVgaInAnsiOrder[i].blue);
-      vterm_state_set_palette_color(state, i, &colour);
-    }
-  }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void Write(const char* bytes, std::size_t count) override {
-    ++writes;
-    bytesWritten += count;
-    last.assign(bytes, count);
-    vterm_input_write(vt_, bytes, count);
-  }
-  void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell;
-  }
-  // libvterm's own colours for palette entries 16-255 differ from xterm's:
-  // those are read as the index and looked up in xterm's palette.
-  Rgb ColourOf(VTermColor colour, bool& isDefault) const {
-    isDefault = VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour);
-    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16)
-      return PaletteEntry(colour.indexed.idx);
-    vterm_screen_convert_color_to_rgb(screen_, &colour);
-    return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
-  }
-  VTermPos Cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-
-  int writes = 0;
-  std::size_t bytesWritten = 0;
-  std::string last;
-  bool cursorVisible = true;
-  int cursorShape = 0;
-
- private:
-  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<Emulator*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean;
-    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
-    return 1;
-  }
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-};
-
 // Checks every cell of the emulator against the display; returns the
 // number of mismatches (and reports the first few).
 int CompareScreen(const Emulator& emulator, const Display& display, ColourMode mode) {
@@ -144,21 +44,12 @@ int CompareScreen(const Emulator& emulator, const Display& display, ColourMode m
       const char32_t wantedGlyph = kCp437ToUnicode[cell.character];
       const char32_t shownGlyph = shown.chars[0] == 0 ? U' ' : shown.chars[0];
       const bool blank = wantedGlyph == U' ';
-      bool defaultForeground = false, defaultBackground = false;
-      const Rgb foreground = emulator.ColourOf(shown.fg, defaultForeground);
-      const Rgb background = emulator.ColourOf(shown.bg, defaultBackground);
-      auto fits = [&](Rgb wanted, Rgb got) {
-        switch (mode) {
-          case ColourMode::TrueColour: return wanted == got;
-          case ColourMode::Palette256: return Distance(wanted, got) == NearestDistanceIn256(wanted);
-          case ColourMode::Ansi16: return NearestVga(wanted) == got;
-        }
-        return false;
-      };
+      const std::optional<Rgb> foreground = emulator.ColourOf(shown.fg);
+      const std::optional<Rgb> background = emulator.ColourOf(shown.bg);
       std::string problem;
       if (shownGlyph != wantedGlyph) problem += " glyph";
-      if (defaultBackground || !fits(look.background, background)) problem += " background";
-      if (!blank && (defaultForeground || !fits(look.foreground, foreground))) problem += " foreground";
+      if (!background || !ColourFits(mode, look.background, *background)) problem += " background";
+      if (!blank && (!foreground || !ColourFits(mode, look.foreground, *foreground))) problem += " foreground";
       if (!blank && static_cast<bool>(shown.attrs.blink) != look.blink) problem += " blink";
       if (!problem.empty() && ++mismatches <= 5)
         ADD_FAILURE() << "cell " << row << "," << column << ":" << problem << " (character "

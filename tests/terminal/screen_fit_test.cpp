@@ -4,13 +4,13 @@
 #include "screen_fit.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <string>
 #include <string_view>
 
 #include "console/cp437.h"
 #include "terminal/renderer.h"
+#include "vterm_terminal.h"
 
 namespace console::terminal {
 namespace {
@@ -121,45 +121,8 @@ TEST(MakeShortView, TheRowsBelowTheOneLeftOutMoveUpAndTheCursorWithThem) {
   EXPECT_EQ(view.cursorRow, 20) << "a cursor above the row left out stays";
 }
 
-// A terminal of 80x24 (libvterm), glyphs only.
-class ShortTerminal : public ByteSink {
- public:
-  ShortTerminal() : vt_(vterm_new(kRows - 1, kColumns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    callbacks_.sb_pushline = &ShortTerminal::PushLine;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~ShortTerminal() { vterm_free(vt_); }
-  ShortTerminal(const ShortTerminal&) = delete;
-  ShortTerminal& operator=(const ShortTerminal&) = delete;
-  void Write(const char* bytes, std::size_t count) override { vterm_input_write(vt_, bytes, count); }
-  char32_t GlyphAt(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell.chars[0] == 0 ? U' ' : cell.chars[0];
-  }
-  VTermPos Cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-  int linesScrolledOff = 0;
-
- private:
-  static int PushLine(int, const VTermScreenCell*, void* user) {
-    ++static_cast<ShortTerminal*>(user)->linesScrolledOff;
-    return 1;
-  }
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-};
-
 TEST(ShortViewInATerminal, TwentyFourRowsShowTheScreenWithoutTheRowLeftOutAndNothingScrolls) {
-  ShortTerminal terminal;
+  test_support::VtermTerminal terminal(kRows - 1, kColumns);  // 80x24
   Renderer renderer(terminal, ColourMode::TrueColour);
   renderer.SetTerminalRows(kRows - 1);
   Display display = Busy();

@@ -7,29 +7,13 @@
 
 #include "terminal/colour.h"
 #include "terminal/key_decoder.h"
+#include "user_colour_fixtures.h"
 
 namespace console::terminal {
 namespace {
 
-// A user's theme with no two colours alike and nothing at full black.
-UserColours Theme() {
-  UserColours colours{};
-  for (int slot = 0; slot < kUserColourCount; ++slot)
-    colours[static_cast<std::size_t>(slot)] = {static_cast<std::uint16_t>(0x1000 + slot * 0x0a01),
-                                               static_cast<std::uint16_t>(0xf000 - slot * 0x0777),
-                                               static_cast<std::uint16_t>(0x8000 + slot * 0x0321)};
-  return colours;
-}
-
-// The DAC after `passes` passes of the opening fade: every component down
-// by one a pass, stopping at 0.
-Dac FadedDac(int passes) {
-  Dac dac = DefaultDac();
-  for (DacColour& c : dac)
-    for (std::uint8_t* component : {&c.red, &c.green, &c.blue})
-      *component = static_cast<std::uint8_t>(*component > passes ? *component - passes : 0);
-  return dac;
-}
+using fixtures::FadedDac;
+using fixtures::Theme;
 
 Rgb16 Times(Rgb16 colour, unsigned part, unsigned whole) {
   auto scale = [&](std::uint16_t v) { return static_cast<std::uint16_t>(v * part / whole); };

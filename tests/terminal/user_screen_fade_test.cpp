@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "user_colour_fixtures.h"
+
 namespace console::terminal {
 namespace {
 
@@ -15,14 +17,8 @@ struct Output : ByteSink {
   std::string text;
 };
 
-UserColours Theme() {
-  UserColours colours{};
-  for (int slot = 0; slot < kUserColourCount; ++slot)
-    colours[static_cast<std::size_t>(slot)] = {static_cast<std::uint16_t>(0x1000 + slot * 0x0a01),
-                                               static_cast<std::uint16_t>(0xf000 - slot * 0x0777),
-                                               static_cast<std::uint16_t>(0x8000 + slot * 0x0321)};
-  return colours;
-}
+using fixtures::FadedDac;
+using fixtures::Theme;
 
 std::string Sets(const UserColours& colours) {
   char text[kColourSetsSize];
@@ -40,14 +36,6 @@ Display Blank() {
   display.cells.fill(Cell{0x20, 0x07});
   display.dac = DefaultDac();
   return display;
-}
-
-Dac Darkened(int passes) {
-  Dac dac = DefaultDac();
-  for (DacColour& c : dac)
-    for (std::uint8_t* component : {&c.red, &c.green, &c.blue})
-      *component = static_cast<std::uint8_t>(*component > passes ? *component - passes : 0);
-  return dac;
 }
 
 TEST(UserScreenFade, ATerminalThatMayNotBeAskedGetsNoQueryAndNoFade) {
@@ -74,7 +62,7 @@ TEST(UserScreenFade, AllColoursReportedAndABlankFirstFrameDarkenTheUsersScreenAs
   Display frame = Blank();
   EXPECT_TRUE(fade.FadeFrame(frame, out));
   EXPECT_EQ(out.Take(), "") << "the default palette shows the user's colours as they are";
-  frame.dac = Darkened(20);
+  frame.dac = FadedDac(20);
   EXPECT_TRUE(fade.FadeFrame(frame, out));
   EXPECT_EQ(out.Take(), Sets(FadedColours(Theme(), frame.dac)));
   EXPECT_TRUE(fade.FadeFrame(frame, out));
@@ -120,7 +108,7 @@ TEST(UserScreenFade, NoFadeOfTheUsersScreenUnlessEveryColourCameAndTheFirstFrame
     }
     out.Take();
     Display frame = Blank();
-    frame.dac = Darkened(30);
+    frame.dac = FadedDac(30);
     EXPECT_FALSE(fade.FadeFrame(frame, out)) << c.what;
     EXPECT_EQ(out.text, "") << c.what;
   }
@@ -163,7 +151,7 @@ TEST(UserScreenFade, EndedByANoticeTheFadeStopsButTheColoursStillComeBack) {
   fade.End();
   EXPECT_FALSE(fade.Fading());
   Display frame = Blank();
-  frame.dac = Darkened(10);
+  frame.dac = FadedDac(10);
   out.Take();
   EXPECT_FALSE(fade.FadeFrame(frame, out));
   EXPECT_EQ(out.text, "");

@@ -4,6 +4,8 @@
 // thousand keys are read, the most after that, and at the end. The keys
 // come in pieces of a thousand with a pause between, so the program shows
 // a frame after each piece, where memory is sampled.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -14,21 +16,7 @@
 #include "console/pc.h"
 #include "headless/scripted_backend.h"
 #include "reader/run_reader.h"
-
-namespace {
-
-long ResidentKiB() {
-  std::FILE* file = std::fopen("/proc/self/status", "r");
-  if (file == nullptr) return -1;
-  long kib = -1;
-  char line[256];
-  while (std::fgets(line, sizeof line, file))
-    if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
-  std::fclose(file);
-  return kib;
-}
-
-}  // namespace
+#include "resident_memory.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -57,7 +45,7 @@ int main(int argc, char** argv) {
   // Frame 1 is the start; frame 2 the first wait after the first piece.
   backend.onPresent = [&](const console::Display&) {
     if (++frames < 2) return;
-    const long now = ResidentKiB();
+    const long now = soak::ResidentKiB(getpid());
     if (afterThousand < 0) afterThousand = now;
     if (now > most) most = now;
   };
@@ -71,7 +59,7 @@ int main(int argc, char** argv) {
     exitCode = end.exitCode;
   }
   backend.Finish(pc.display());
-  const long atEnd = ResidentKiB();
+  const long atEnd = soak::ResidentKiB(getpid());
   std::printf("%s (scripted): %zu key bytes, %ld frames, ended by %s (code %d); RSS KiB after 1000 keys %ld, most %ld, at end %ld\n",
               name.c_str(), keys.size(), frames, ending, exitCode, afterThousand, most, atEnd);
   return atEnd - afterThousand <= 1024 && most - afterThousand <= 1024 ? 0 : 1;

@@ -132,6 +132,34 @@ std::size_t FormatColour(ColourMode mode, bool foreground, std::uint32_t code, c
   return count;
 }
 
+std::size_t FormatPenChange(ColourMode mode, const PenChange& change, char* out) {
+  if (!change.setBlink && !change.setForeground && !change.setBackground) return 0;
+  std::size_t count = 0;
+  auto text = [&](const char* part) {
+    while (*part != 0) out[count++] = *part++;
+  };
+  text("\x1b[");
+  bool first = true;
+  auto separate = [&] {
+    if (!first) text(";");
+    first = false;
+  };
+  if (change.setBlink) {
+    separate();
+    text(change.blink ? "5" : "25");
+  }
+  if (change.setForeground) {
+    separate();
+    count += FormatColour(mode, true, change.foreground, out + count);
+  }
+  if (change.setBackground) {
+    separate();
+    count += FormatColour(mode, false, change.background, out + count);
+  }
+  text("m");
+  return count;
+}
+
 Rgb StandardPcRgb(int pcColour) { return kStandardPc[pcColour & 0x0F]; }
 
 int NearestPcColour(Rgb colour) {

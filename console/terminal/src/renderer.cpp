@@ -506,37 +506,18 @@ bool Renderer::PenFits(const Shown& cell) const {
 
 void Renderer::SetPen(const Shown& cell) {
   const bool blank = cell.glyph == kBlank;
-  const bool blinkChanges = !blank && cell.blink != pen_.blink;
-  const bool foregroundChanges = !blank && cell.foreground != pen_.foreground;
-  const bool backgroundChanges = cell.background != pen_.background;
-  if (!blinkChanges && !foregroundChanges && !backgroundChanges) return;
-  Append("\x1b[");
-  bool first = true;
-  auto separate = [&] {
-    if (!first) Append(";");
-    first = false;
-  };
-  if (blinkChanges) {
-    separate();
-    Append(cell.blink ? "5" : "25");
-    pen_.blink = cell.blink;
-  }
-  if (foregroundChanges) {
-    separate();
-    AppendColour(true, cell.foreground);
-    pen_.foreground = cell.foreground;
-  }
-  if (backgroundChanges) {
-    separate();
-    AppendColour(false, cell.background);
-    pen_.background = cell.background;
-  }
-  Append("m");
-}
-
-void Renderer::AppendColour(bool foreground, std::uint32_t code) {
-  char text[24];
-  Append(std::string_view(text, FormatColour(CellMode(), foreground, code, text)));
+  PenChange change;
+  change.setBlink = !blank && cell.blink != pen_.blink;
+  change.setForeground = !blank && cell.foreground != pen_.foreground;
+  change.setBackground = cell.background != pen_.background;
+  change.blink = cell.blink;
+  change.foreground = cell.foreground;
+  change.background = cell.background;
+  char text[kMaxPenChangeSize];
+  Append(std::string_view(text, FormatPenChange(CellMode(), change, text)));
+  if (change.setBlink) pen_.blink = cell.blink;
+  if (change.setForeground) pen_.foreground = cell.foreground;
+  if (change.setBackground) pen_.background = cell.background;
 }
 
 void Renderer::Append(std::string_view text) {

@@ -30,6 +30,12 @@ std::unique_ptr<Renderer> MakeRenderer(ByteSink& sink, const TerminalOptions& op
   return renderer;
 }
 
+// While the user's colours may be asked for or are fading, the user's
+// screen stays in view; the alternate screen comes with the first frame.
+TerminalSetup::Screen FirstScreen(bool userScreenStaysForNow) {
+  return userScreenStaysForNow ? TerminalSetup::Screen::kMainUntilAlternate : TerminalSetup::Screen::kAlternate;
+}
+
 // A poll timeout in milliseconds until `wake` (-1: none).
 int TimeoutUntil(TimePoint wake, TimePoint now) {
   if (wake == TimePoint::max()) return -1;
@@ -51,7 +57,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   }
 
   ~TerminalBackend() override {
-    TerminalSetup::KeepOnCrash(nullptr, renderer_->mode(), nullptr, 0);
+    TerminalSetup::ShowNothingAfterEmergencyRestore();
     if (!finished_) {
       setup_.Leave();
       signals_.Uninstall();
@@ -61,14 +67,14 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   bool Start() {
     if (!signals_.Install()) return false;
-    if (!setup_.Enter(options_.ttyFd, options_.mayAskColours)) {
+    if (!setup_.Enter(options_.ttyFd, FirstScreen(options_.mayAskColours))) {
       signals_.Uninstall();
       return false;
     }
     // Asked now, awaited only if the first frame shows nothing (a fade
     // first): a program that draws at once starts without the wait.
     if (!fade_.Ask(options_.mayAskColours, sink_)) setup_.EnterAlternateScreen();
-    TerminalSetup::KeepOnCrash(last_.get(), renderer_->mode(), finalText_->data(), finalText_->size());
+    TerminalSetup::ShowAfterEmergencyRestore(last_.get(), renderer_->mode(), finalText_->data(), finalText_->size());
     CheckSize();
     return true;
   }
@@ -390,7 +396,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   }
 
   void EnterAgain() {
-    setup_.Enter(options_.ttyFd, fade_.Fading());
+    setup_.Enter(options_.ttyFd, FirstScreen(fade_.Fading()));
     fade_.Resent();
     renderer_->Invalidate();
     CheckSize();

@@ -30,7 +30,7 @@ void TerminalSetup::Push(const char* undo, bool restoresModes) {
   if (count_ < steps_.size()) steps_[count_++] = {undo, restoresModes};
 }
 
-bool TerminalSetup::Enter(int ttyFd, bool mainScreen) {
+bool TerminalSetup::Enter(int ttyFd, Screen screen) {
   if (entered()) return true;
   fd_ = ttyFd;
   if (tcgetattr(fd_, &found_) != 0) return false;
@@ -53,9 +53,9 @@ bool TerminalSetup::Enter(int ttyFd, bool mainScreen) {
   char on[64];
   std::size_t onLength = 0;
   for (const Mode& mode : kModes) {
-    const bool screen = &mode == &kModes[0];
-    if (screen) screenStep_ = count_;
-    if (screen && mainScreen) {
+    const bool isScreen = &mode == &kModes[0];
+    if (isScreen) screenStep_ = count_;
+    if (isScreen && screen == Screen::kMainUntilAlternate) {
       Push(nullptr, false);
       continue;
     }
@@ -134,12 +134,18 @@ void TerminalSetup::Leave() {
   WriteAll(fd_, undo, length);
 }
 
-void TerminalSetup::KeepOnCrash(const Display* display, ColourMode mode, char* buffer,
-                                std::size_t size) {
+void TerminalSetup::ShowAfterEmergencyRestore(const Display* display, ColourMode mode, char* buffer,
+                                              std::size_t size) {
   gDisplay = display;
   gMode = mode;
   gFinalBuffer = buffer;
   gFinalSize = size;
+}
+
+void TerminalSetup::ShowNothingAfterEmergencyRestore() {
+  gDisplay = nullptr;
+  gFinalBuffer = nullptr;
+  gFinalSize = 0;
 }
 
 void TerminalSetup::EmergencyRestore() {

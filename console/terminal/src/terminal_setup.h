@@ -16,10 +16,12 @@ namespace console::terminal {
 
 class TerminalSetup {
  public:
-  // Raw modes, the alternate screen, alternate scroll (the wheel sends
-  // Up/Down). Safe to call again after Leave (a resume). With `mainScreen`
-  // the alternate screen waits for EnterAlternateScreen.
-  bool Enter(int ttyFd, bool mainScreen = false);
+  // Which screen Enter leaves showing: the alternate one at once, or the
+  // user's main screen until EnterAlternateScreen (while its colours fade).
+  enum class Screen { kAlternate, kMainUntilAlternate };
+  // Raw modes, alternate scroll (the wheel sends Up/Down) and the chosen
+  // screen. Safe to call again after Leave (a resume).
+  bool Enter(int ttyFd, Screen screen);
   void EnterAlternateScreen();
   // From now on every way out (Leave, the emergency restore) also writes
   // `restore`, which sets the user's colours back; it must outlive us.
@@ -32,9 +34,12 @@ class TerminalSetup {
   // For fatal signal handlers: restores the terminal with one write and
   // one tcsetattr, using only async-signal-safe calls.
   static void EmergencyRestore();
-  // What the emergency restore leaves on the main screen after the
-  // restore: the final screen of `display`, made in `buffer`.
-  static void KeepOnCrash(const Display* display, ColourMode mode, char* buffer, std::size_t size);
+  // Makes the emergency restore leave the final screen of `display`
+  // (made in `buffer`) on the main screen, as a normal exit does; both
+  // must outlive the next ShowNothingAfterEmergencyRestore.
+  static void ShowAfterEmergencyRestore(const Display* display, ColourMode mode, char* buffer,
+                                        std::size_t size);
+  static void ShowNothingAfterEmergencyRestore();
 
  private:
   void Push(const char* undo, bool restoresModes);

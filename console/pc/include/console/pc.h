@@ -27,7 +27,7 @@ struct ProgramEnd {
   int exitCode = 0;  // for Kind::Exit
 };
 
-class Pc : private InputSink {
+class Pc final : private InputSink {
  public:
   explicit Pc(Backend& backend);
 

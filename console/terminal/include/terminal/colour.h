@@ -68,4 +68,17 @@ std::uint32_t ColourCode(ColourMode mode, Rgb colour);
 // "94", ...) to `out` (at least 20 bytes); returns the count.
 std::size_t FormatColour(ColourMode mode, bool foreground, std::uint32_t code, char* out);
 
+// The parts of the pen one SGR sequence sets, and their values.
+struct PenChange {
+  bool setBlink = false, blink = false;
+  bool setForeground = false, setBackground = false;
+  std::uint32_t foreground = 0, background = 0;  // colour codes
+};
+inline constexpr std::size_t kMaxPenChangeSize = 64;
+
+// Writes `change` as one SGR sequence ("\x1b[5;94;40m": blink, foreground,
+// background, each only when set) to `out` (at least kMaxPenChangeSize
+// bytes); returns the count, 0 when nothing is set.
+std::size_t FormatPenChange(ColourMode mode, const PenChange& change, char* out);
+
 }  // namespace console::terminal

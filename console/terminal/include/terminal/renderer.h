@@ -100,7 +100,6 @@ class Renderer {
   // Colours.
   bool PenFits(const Shown& cell) const;
   void SetPen(const Shown& cell);
-  void AppendColour(bool foreground, std::uint32_t code);
 
   // Output.
   void Append(std::string_view text);
