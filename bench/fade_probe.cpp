@@ -19,7 +19,8 @@ namespace {
 // Real time, no keys; sleeps in the OS as the terminal backend does.
 class RealClockBackend final : public console::Backend {
  public:
-  RealClockBackend() : renderer_(counter_, console::terminal::ColourMode::Palette256) {}
+  // As the terminal backend draws where the terminal reported its palette.
+  RealClockBackend() : renderer_(counter_, console::terminal::ColourMode::Palette256) { renderer_.SetPaletteMode(true); }
 
   void Present(const console::Display& display) override {
     renderer_.Frame(display);

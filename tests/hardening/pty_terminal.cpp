@@ -74,6 +74,65 @@ PtyTerminal::PtyTerminal(Options options) : options_(std::move(options)) {
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  VTermState* state = vterm_obtain_state(vt_);
+  for (int n = 0; n < 16; ++n) vterm_state_get_palette_color(state, n, &defaultPalette_[n]);
+  fallbacks_.osc = &PtyTerminal::Osc;
+  vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
+}
+
+int PtyTerminal::Osc(const char* command, std::size_t length, void* user) {
+  auto* self = static_cast<PtyTerminal*>(user);
+  VTermState* state = vterm_obtain_state(self->vt_);
+  const std::string body(command, length);
+  if (body == "104") {
+    for (int n = 0; n < 16; ++n) vterm_state_set_palette_color(state, n, &self->defaultPalette_[n]);
+    return 1;
+  }
+  if (body.rfind("104;", 0) == 0) {
+    std::size_t at = 4;
+    while (at < body.size()) {
+      const int n = std::atoi(body.c_str() + at);
+      if (n >= 0 && n < 16) vterm_state_set_palette_color(state, n, &self->defaultPalette_[n]);
+      const std::size_t next = body.find(';', at);
+      if (next == std::string::npos) break;
+      at = next + 1;
+    }
+    return 1;
+  }
+  if (body.rfind("4;", 0) != 0) return 0;
+  // Pairs of index;colour, the colour rgb:R/G/B with 1-4 hex digits each.
+  std::size_t at = 2;
+  while (at < body.size()) {
+    const std::size_t semicolon = body.find(';', at);
+    if (semicolon == std::string::npos) break;
+    const int n = std::atoi(body.substr(at, semicolon - at).c_str());
+    std::size_t end = body.find(';', semicolon + 1);
+    if (end == std::string::npos) end = body.size();
+    const std::string value = body.substr(semicolon + 1, end - semicolon - 1);
+    at = end + 1;
+    if (value.rfind("rgb:", 0) != 0 || n < 0 || n >= 16) continue;  // a query, or beyond what we track
+    int component[3] = {0, 0, 0};
+    std::size_t from = 4;
+    bool good = true;
+    for (int c = 0; c < 3 && good; ++c) {
+      std::size_t to = value.find('/', from);
+      if (to == std::string::npos) to = value.size();
+      const std::string digits = value.substr(from, to - from);
+      if (digits.empty() || digits.size() > 4) good = false;
+      else {
+        const long full = std::strtol(digits.c_str(), nullptr, 16);
+        const long top = (1L << (4 * digits.size())) - 1;
+        component[c] = static_cast<int>((full * 255 + top / 2) / top);
+      }
+      from = to + 1;
+    }
+    if (!good) continue;
+    VTermColor colour;
+    vterm_color_rgb(&colour, static_cast<uint8_t>(component[0]), static_cast<uint8_t>(component[1]),
+                    static_cast<uint8_t>(component[2]));
+    vterm_state_set_palette_color(state, n, &colour);
+  }
+  return 1;
 }
 
 PtyTerminal::~PtyTerminal() {

@@ -89,6 +89,9 @@ class PtyTerminal {
  private:
   [[noreturn]] void RunProgram(const int* pipeEnds);
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user);
+  // OSC 4 (set palette entries) and OSC 104 (reset them), which libvterm
+  // ignores, applied to its palette as a real terminal would.
+  static int Osc(const char* command, std::size_t length, void* user);
   void Feed(const char* bytes, std::size_t count);
 
   Options options_;
@@ -107,6 +110,8 @@ class PtyTerminal {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
+  VTermParserCallbacks fallbacks_{};
+  VTermColor defaultPalette_[16]{};
   bool alternateScreen_ = false;
   bool cursorVisible_ = true;
 };

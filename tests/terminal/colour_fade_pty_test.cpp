@@ -182,8 +182,16 @@ TEST(ColourFade, AProgramThatDrawsAtOnceGoesStraightToTheAlternateScreen) {
   const std::string& out = session.output;
   const std::size_t alternate = out.find(kAlternateScreen);
   ASSERT_NE(alternate, std::string::npos);
-  EXPECT_TRUE(BackgroundSets(out, out.size()).empty()) << "no colour was set";
-  EXPECT_LT(alternate, out.find("FADE DONE"));
+  const std::size_t shown = out.find("FADE DONE");
+  EXPECT_LT(alternate, shown);
+  // The user's screen is not faded; the palette mode sets the 16 entries
+  // on the alternate screen, and the user's colours come back at the end.
+  const std::size_t firstSet = out.find(";rgb:");
+  ASSERT_NE(firstSet, std::string::npos) << "the palette mode is on";
+  EXPECT_GT(firstSet, alternate);
+  EXPECT_TRUE(BackgroundSets(out, out.rfind(Restore())).empty()) << "the background is never set but to restore it";
+  EXPECT_GT(out.rfind(Restore()), shown);
+  EXPECT_GT(out.rfind("\x1b[?1049l"), out.rfind(Restore()));
 }
 
 TEST(ColourFade, AnAbortStillGivesTheColoursBack) {
@@ -202,6 +210,7 @@ struct OffCase {
   std::string term;
   std::string early;
   std::string late;
+  bool paletteLate = false;  // the late replies complete the palette: the palette mode begins then
 };
 
 void PrintTo(const OffCase& c, std::ostream* out) { *out << c.name; }
@@ -214,10 +223,20 @@ TEST_P(ColourFadeOff, LeavesTheUsersColoursAlone) {
   ASSERT_TRUE(WIFEXITED(session.status)) << session.status;
   EXPECT_EQ(session.keys, "79 ");
   const std::string& out = session.output;
-  EXPECT_EQ(out.find(";rgb:"), std::string::npos);
   const std::size_t alternate = out.find(kAlternateScreen);
   ASSERT_NE(alternate, std::string::npos);
   EXPECT_LT(alternate, out.find("\x1b[?2026h"));  // before the first frame
+  if (!c.paletteLate) {
+    EXPECT_EQ(out.find(";rgb:"), std::string::npos);
+    return;
+  }
+  // No fade of the user's screen; the palette entries set on the alternate
+  // screen only, and every colour the theme's again at the end.
+  EXPECT_GT(out.find(";rgb:"), alternate);
+  const std::size_t restore = out.rfind(Restore());
+  ASSERT_NE(restore, std::string::npos);
+  EXPECT_LT(out.rfind(";rgb:"), restore + Restore().size()) << "the last colour set is the restore's";
+  EXPECT_GT(out.rfind("\x1b[?1049l"), out.rfind(Restore()));
 }
 
 std::string AllButOne() {
@@ -228,8 +247,8 @@ std::string AllButOne() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColourFadeOff,
-    testing::Values(OffCase{"NoReplies", "xterm-256color", "", AllReplies() + "yq"},
-                    OffCase{"OneMissing", "xterm-256color", AllButOne(), PaletteReply(15) + "yq"},
+    testing::Values(OffCase{"NoReplies", "xterm-256color", "", AllReplies() + "yq", true},
+                    OffCase{"OneMissing", "xterm-256color", AllButOne(), PaletteReply(15) + "yq", true},
                     OffCase{"NoPaletteIndex", "xterm-256color", RepliesWithoutIndex(), "yq"},
                     // A terminal that answers only Device Attributes.
                     OffCase{"OnlyDeviceAttributes", "xterm-256color", "\x1b[?62;22c", "yq"},

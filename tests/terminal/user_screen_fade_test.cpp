@@ -79,26 +79,56 @@ TEST(UserScreenFade, AllColoursReportedAndABlankFirstFrameDarkenTheUsersScreenAs
 }
 
 TEST(UserScreenFade, NoFadeOfTheUsersScreenUnlessEveryColourCameAndTheFirstFrameIsBlank) {
+  // Without the fade the restore is still made when the palette came (for
+  // the palette mode): the colours that came, and only those.
+  const UserColours theme = Theme();
+  char text[kColourSetsSize];
+  const std::string paletteOnly(text, FormatColourSets(theme, 16, text, sizeof text));
   struct Case {
     const char* what;
     int missing;  // slot not reported, or -1
     bool blankFirst;
+    std::string restore;  // empty: none
   };
-  for (const Case& c : {Case{"one colour missing", 7, true}, Case{"background missing", kBackgroundSlot, true},
-                        Case{"first frame draws", -1, false}}) {
+  for (const Case& c : {Case{"one colour missing", 7, true, ""},
+                        Case{"background missing", kBackgroundSlot, true, paletteOnly},
+                        Case{"first frame draws", -1, false, Sets(theme)}}) {
     Output out;
     UserScreenFade fade;
     ASSERT_TRUE(fade.Ask(true, out));
     ReportAll(fade, c.missing);
     EXPECT_FALSE(fade.Settle(c.blankFirst)) << c.what;
     EXPECT_FALSE(fade.Fading()) << c.what;
-    EXPECT_EQ(fade.Restore(), nullptr) << c.what;
+    EXPECT_EQ(fade.PaletteReported(), c.missing < 0 || c.missing >= 16) << c.what;
+    if (c.restore.empty()) {
+      EXPECT_EQ(fade.Restore(), nullptr) << c.what;
+    } else {
+      ASSERT_NE(fade.Restore(), nullptr) << c.what;
+      EXPECT_EQ(std::string(fade.Restore(), fade.RestoreLength()), c.restore) << c.what;
+    }
     out.Take();
     Display frame = Blank();
     frame.dac = FadedDac(30);
     EXPECT_FALSE(fade.FadeFrame(frame, out)) << c.what;
     EXPECT_EQ(out.text, "") << c.what;
   }
+}
+
+TEST(UserScreenFade, RepliesAfterSettleCompleteThePaletteOnce) {
+  Output out;
+  UserScreenFade fade;
+  ASSERT_TRUE(fade.Ask(true, out));
+  EXPECT_FALSE(fade.Settle(false));  // the first frame drew before any reply
+  EXPECT_FALSE(fade.TakeLatePalette());
+  ReportAll(fade, 15);
+  EXPECT_FALSE(fade.TakeLatePalette()) << "entry 15 still missing";
+  const UserColours theme = Theme();
+  fade.Report({15, theme[15]});
+  EXPECT_TRUE(fade.TakeLatePalette());
+  ASSERT_NE(fade.Restore(), nullptr);
+  EXPECT_EQ(std::string(fade.Restore(), fade.RestoreLength()), Sets(theme));
+  EXPECT_FALSE(fade.TakeLatePalette()) << "once";
+  EXPECT_FALSE(fade.Fading()) << "the fade was decided without them";
 }
 
 TEST(UserScreenFade, RepliesAfterTheWaitAreDropped) {

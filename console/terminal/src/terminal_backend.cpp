@@ -155,7 +155,10 @@ class TerminalBackend final : public Backend, private KeyEvents {
   }
   void Break() override { GiveBreak(); }
   void Suspend() override { jobs_.RequestSuspend(); }
-  void ColourReported(const ColourReport& report) override { fade_.Report(report); }
+  void ColourReported(const ColourReport& report) override {
+    fade_.Report(report);
+    if (fade_.TakeLatePalette()) BeginPaletteMode();
+  }
   void DeviceAttributesReported() override { fade_.AttributesReported(); }
 
   void GiveBreak() {
@@ -180,13 +183,19 @@ class TerminalBackend final : public Backend, private KeyEvents {
   // for the colours; any other goes to the alternate screen at once.
   void SettleColourQueries(bool firstFrameBlank) {
     if (firstFrameBlank) AwaitColourReplies();
-    if (fade_.Settle(firstFrameBlank)) {
-      setup_.RestoreColoursOnExit(fade_.Restore());
-    } else {
-      setup_.EnterAlternateScreen();
-    }
+    const bool fading = fade_.Settle(firstFrameBlank);
+    if (fade_.Restore() != nullptr) BeginPaletteMode();
+    if (!fading) setup_.EnterAlternateScreen();
     // Ctrl-Z typed during the wait acts now, not at the next key.
     if (jobs_.SuspendPending() && !finished_) SuspendNow();
+  }
+
+  // The terminal reported its 16 palette entries: the PC's colours are
+  // drawn through them, and every way out sets the user's back (the
+  // restore covers each entry the palette mode sets).
+  void BeginPaletteMode() {
+    setup_.RestoreColoursOnExit(fade_.Restore());
+    renderer_->SetPaletteMode(true);
   }
 
   // Waits a moment for the replies to the colour queries; Ctrl-C, Ctrl-Z

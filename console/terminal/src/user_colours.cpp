@@ -147,8 +147,12 @@ std::string_view ColourQueries() {
 }
 
 std::size_t FormatColourSets(const UserColours& colours, char* out, std::size_t size) {
+  return FormatColourSets(colours, kUserColourCount, out, size);
+}
+
+std::size_t FormatColourSets(const UserColours& colours, int count, char* out, std::size_t size) {
   std::size_t length = 0;
-  for (int slot = 0; slot < kUserColourCount; ++slot) {
+  for (int slot = 0; slot < count && slot < kUserColourCount; ++slot) {
     const Rgb16& c = colours[static_cast<std::size_t>(slot)];
     char prefix[8];
     if (slot < 16) std::snprintf(prefix, sizeof prefix, "4;%d", slot);

@@ -16,7 +16,8 @@ bool UserScreenFade::Ask(bool mayAsk, ByteSink& out) {
 }
 
 void UserScreenFade::Report(const ColourReport& report) {
-  if (state_ != State::Asked || report.slot < 0 || report.slot >= kUserColourCount) return;
+  const bool late = state_ == State::Ended && restoreLength_ == 0;
+  if ((state_ != State::Asked && !late) || report.slot < 0 || report.slot >= kUserColourCount) return;
   found_[static_cast<std::size_t>(report.slot)] = report.colour;
   reported_ |= 1u << report.slot;
 }
@@ -24,9 +25,11 @@ void UserScreenFade::Report(const ColourReport& report) {
 bool UserScreenFade::Settle(bool fadeFirst) {
   if (state_ != State::Asked) return Fading();
   state_ = State::Ended;
-  if (!fadeFirst || !AllReported()) return false;
-  restoreLength_ = FormatColourSets(found_, restore_.data(), restore_.size());
-  if (restoreLength_ == 0) return false;
+  if (PaletteReported()) {
+    restoreLength_ = FormatColourSets(found_, AllReported() ? kUserColourCount : 16, restore_.data(),
+                                      restore_.size());
+  }
+  if (!fadeFirst || !AllReported() || restoreLength_ == 0) return false;
   state_ = State::Fading;
   lastFade_ = found_;  // what the terminal shows already
   sentFade_ = true;
@@ -46,6 +49,13 @@ bool UserScreenFade::FadeFrame(const Display& display, ByteSink& out) {
   lastFade_ = faded;
   sentFade_ = true;
   return true;
+}
+
+bool UserScreenFade::TakeLatePalette() {
+  if (state_ != State::Ended || restoreLength_ != 0 || !PaletteReported()) return false;
+  restoreLength_ = FormatColourSets(found_, AllReported() ? kUserColourCount : 16, restore_.data(),
+                                    restore_.size());
+  return restoreLength_ != 0;
 }
 
 void UserScreenFade::End() {

@@ -27,9 +27,16 @@ class UserScreenFade {
   // out, and the alternate screen then waits for the first frame.
   bool Ask(bool mayAsk, ByteSink& out);
   bool Asked() const { return state_ == State::Asked; }
-  // A reply; one coming after Settle is dropped.
+  // A reply. One coming after Settle counts only for the palette (see
+  // TakeLatePalette); the fade was decided without it.
   void Report(const ColourReport& report);
+  // True once, when replies that came after Settle completed the palette:
+  // Restore is made now, and the palette mode may begin.
+  bool TakeLatePalette();
   bool AllReported() const { return reported_ == kAll; }
+  // Every one of the 16 palette entries reported, each with its index (a
+  // terminal that answers without the index, as tmux 3.3 does, is not).
+  bool PaletteReported() const { return (reported_ & kPalette) == kPalette; }
   // Device Attributes is asked after the colour queries: every terminal
   // answers it, after the replies before it, so once its reply is in no
   // colour reply is still coming (and none can land in the shell).
@@ -50,13 +57,15 @@ class UserScreenFade {
   // fade frame is sent whole.
   void Resent() { sentFade_ = false; }
   // The sequences that give the user's colours back, once found; null
-  // before. Stays valid as long as this object.
+  // before. Settle makes them whenever the palette was reported (for the
+  // palette mode too): all 18 colours, or the 16 palette entries alone. Stays valid as long as this object.
   const char* Restore() const { return restoreLength_ > 0 ? restore_.data() : nullptr; }
   std::size_t RestoreLength() const { return restoreLength_; }
 
  private:
   enum class State { NotAsked, Asked, Fading, Ended };
   static constexpr unsigned kAll = (1u << kUserColourCount) - 1;
+  static constexpr unsigned kPalette = (1u << 16) - 1;
 
   State state_ = State::NotAsked;
   UserColours found_{};

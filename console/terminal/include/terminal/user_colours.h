@@ -58,5 +58,7 @@ std::string_view ColourQueries();
 // (0 when `size` is too small). kColourSetsSize is always enough.
 inline constexpr std::size_t kColourSetsSize = 640;
 std::size_t FormatColourSets(const UserColours& colours, char* out, std::size_t size);
+// The same for the first `count` colours alone (16: the palette entries).
+std::size_t FormatColourSets(const UserColours& colours, int count, char* out, std::size_t size);
 
 }  // namespace console::terminal
