@@ -80,7 +80,12 @@ PtyTerminal::PtyTerminal(Options options) : options_(std::move(options)) {
   vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
 }
 
+constexpr std::size_t kLongestOsc = 4096;
+
 int PtyTerminal::Osc(const char* command, std::size_t length, void* user) {
+  // libvterm 0.1.4 can report a string that overran its buffer with a
+  // length that wrapped below zero: such a string is nothing we sent.
+  if (length > kLongestOsc) return 0;
   auto* self = static_cast<PtyTerminal*>(user);
   VTermState* state = vterm_obtain_state(self->vt_);
   const std::string body(command, length);
