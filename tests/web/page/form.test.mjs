@@ -4,20 +4,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import {
-  downloadedFile, expectScreen, launch, nativeApplicationFile, nativeRun, openProgram, serve,
-} from './harness.mjs';
+import { test } from 'node:test';
+import { downloadedFile, expectScreen, nativeApplicationFile, nativeRun, pageSession } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = pageSession();
 
 // Fifteen answers; "é" is 82h in code page 437.
 const answers = [
@@ -64,7 +54,7 @@ function fadeSteps(frames, from) {
 }
 
 test('typed answers give the native program\'s WEXLNET.APP as a download', async () => {
-  const { context, page, errors } = await openProgram(browser, server, { program: 'applyform' });
+  const { context, page, errors } = await session.open({ program: 'applyform' });
   await typeAnswers(page, answers);
   await page.waitForTimeout(300);  // the prompt sweeps; then any key
   await page.keyboard.press('Space');
@@ -89,7 +79,7 @@ test('typed answers give the native program\'s WEXLNET.APP as a download', async
 });
 
 test('each fade shows a frame for every pass, then the default palette', async () => {
-  const { context, page } = await openProgram(browser, server, { program: 'applyform' });
+  const { context, page } = await session.open({ program: 'applyform' });
   await waitForForm(page);
   let frames = await page.evaluate(() => window.zintra.frames);
   const defaultSum = frames[0].dacSum;
@@ -120,7 +110,7 @@ for (const [name, breakOff] of [
   ['Ctrl-C', (page) => page.keyboard.press('Control+c')],
 ]) {
   test(`${name} in the fifth question leaves "^C" and 128 bytes`, async () => {
-    const { context, page } = await openProgram(browser, server, { program: 'applyform' });
+    const { context, page } = await session.open({ program: 'applyform' });
     const first = ['Lantern Lo', '5550142207', 'Wildcat!!!', 'USR Couri!'];
     await typeAnswers(page, first);
     await page.keyboard.press('1');
@@ -139,7 +129,7 @@ for (const [name, breakOff] of [
 
 test('a WEXLNET.APP that cannot be written ends the form with the native failure line', async () => {
   // A directory of that name: the create fails, as for a read-only file.
-  const { context, page } = await openProgram(browser, server, {
+  const { context, page } = await session.open({
     program: 'applyform',
     beforeRun: (module) => module.FS.mkdir('WEXLNET.APP'),
   });
@@ -152,7 +142,7 @@ test('a WEXLNET.APP that cannot be written ends the form with the native failure
 });
 
 test('the cursor blinks while the form waits for an answer', async () => {
-  const { context, page } = await openProgram(browser, server, { program: 'applyform' });
+  const { context, page } = await session.open({ program: 'applyform' });
   await typeAnswers(page, ['x']);
   const [shown, hidden] = nativeRun('applyform', 'x\\r').frames;  // text shown; cursor on, then off
   assert.ok(!shown.equals(hidden), 'the cursor shows in the native frames');

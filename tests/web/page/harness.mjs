@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -78,6 +79,21 @@ export async function openProgram(browser, server, { program = 'reader', context
   await page.goto(server.url + (program === 'applyform' ? '#applyform' : ''));
   await page.waitForFunction(() => window.zintra && window.zintra.frames.length > 0);
   return { context, page, errors };
+}
+
+// One server and one browser for a test file, up before its first test and
+// closed after its last; `open` starts a program in a context of its own.
+export function pageSession() {
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+  return { open: (options) => openProgram(browser, server, options) };
 }
 
 export async function canvasPixels(page) {

@@ -1,23 +1,15 @@
 // The page on a phone: the screen fits the narrow viewport at 4:3, the key
 // strip drives the reader, and a soft keyboard types into the form.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { expectScreen, launch, nativeFrames, openProgram, serve } from './harness.mjs';
+import { test } from 'node:test';
+import { expectScreen, nativeFrames, pageSession } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = pageSession();
 
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 test('the screen fits a phone at 4:3 in whole device pixels, the key strip beside it', async () => {
-  const { context, page } = await openProgram(browser, server, { context: phone });
+  const { context, page } = await session.open({ context: phone });
   const layout = await page.evaluate(() => {
     const box = (id) => document.getElementById(id).getBoundingClientRect();
     return { screen: box('screen'), strip: box('keystrip'), width: innerWidth, height: innerHeight,
@@ -35,7 +27,7 @@ test('the screen fits a phone at 4:3 in whole device pixels, the key strip besid
 });
 
 test('the key strip sends the same keys as the keyboard', async () => {
-  const { context, page } = await openProgram(browser, server, { context: phone });
+  const { context, page } = await session.open({ context: phone });
   for (const key of ['ArrowRight', 'Enter', 'ArrowDown', 'Enter', 'PageDown'])
     await page.tap(`#keystrip [data-key="${key}"]`);
   await expectScreen(page, nativeFrames('reader', '\\x00\\x4d\\r\\x00\\x50\\r\\x00\\x51'));
@@ -45,7 +37,7 @@ test('the key strip sends the same keys as the keyboard', async () => {
 });
 
 test('a soft keyboard types into the form, code page 437 included', async () => {
-  const { context, page } = await openProgram(browser, server, { program: 'applyform', context: phone });
+  const { context, page } = await session.open({ program: 'applyform', context: phone });
   await page.waitForFunction(() => {
     const frames = window.zintra.frames;
     return frames.some((f, i) => i > 0 && f.dacSum === frames[0].dacSum && frames[i - 1].dacSum < f.dacSum);

@@ -1,28 +1,20 @@
 // The reader in the page: the same pixels as the native rasterizer, menus,
 // the viewer, the way back, the farewell and a new start.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { expectScreen, launch, nativeFrames, openProgram, serve } from './harness.mjs';
+import { test } from 'node:test';
+import { expectScreen, nativeFrames, pageSession } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = pageSession();
 
 test('the first frame is the native rasterizer\'s, pixel for pixel', async () => {
-  const { context, page, errors } = await openProgram(browser, server);
+  const { context, page, errors } = await session.open();
   await expectScreen(page, nativeFrames('reader', ''), { timeout: 0 });
   assert.deepEqual(errors, []);
   await context.close();
 });
 
 test('menus lead to an entry, which scrolls; Esc and Enter go back', async () => {
-  const { context, page } = await openProgram(browser, server);
+  const { context, page } = await session.open();
   const press = async (...keys) => {
     for (const key of keys) await page.keyboard.press(key);
   };
@@ -45,7 +37,7 @@ test('menus lead to an entry, which scrolls; Esc and Enter go back', async () =>
 });
 
 test('quit shows the farewell and the end; Start again runs a new reader', async () => {
-  const { context, page } = await openProgram(browser, server);
+  const { context, page } = await session.open();
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('Enter');
   await expectScreen(page, nativeFrames('reader', '\\x00\\x4b\\r', { end: true }));
@@ -61,7 +53,7 @@ test('quit shows the farewell and the end; Start again runs a new reader', async
 });
 
 test('Ctrl-C breaks the reader off, with "^C" on its screen', async () => {
-  const { context, page } = await openProgram(browser, server);
+  const { context, page } = await session.open();
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('Control+c');
   await page.waitForFunction(() => window.zintra.ended);
@@ -72,7 +64,7 @@ test('Ctrl-C breaks the reader off, with "^C" on its screen', async () => {
 });
 
 test('waiting for a key, the reader draws nothing', async () => {
-  const { context, page } = await openProgram(browser, server);
+  const { context, page } = await session.open();
   await page.waitForTimeout(100);
   const before = await page.evaluate(() => window.zintra.frames.length);
   await page.waitForTimeout(700);  // ten blink periods of the cursor, which the reader hides
@@ -81,7 +73,7 @@ test('waiting for a key, the reader draws nothing', async () => {
 });
 
 test('switching programs mid-run leaves nothing of the old one on the screen', async () => {
-  const { context, page, errors } = await openProgram(browser, server, { program: 'applyform' });
+  const { context, page, errors } = await session.open({ program: 'applyform' });
   await page.waitForFunction(() => window.zintra.frames.length > 10);  // mid-fade
   await page.click('.program[data-program="reader"]');
   await page.waitForFunction(() => window.zintra.program === 'reader' && window.zintra.frames.length > 0);
@@ -94,7 +86,7 @@ test('switching programs mid-run leaves nothing of the old one on the screen', a
 });
 
 test('a click on the key strip, or Enter on a focused strip key, presses the key once', async () => {
-  const { context, page } = await openProgram(browser, server);
+  const { context, page } = await session.open();
   await page.click('#keystrip [data-key="ArrowRight"]');
   await expectScreen(page, nativeFrames('reader', '\\x00\\x4d'));
   await page.focus('#keystrip [data-key="ArrowRight"]');
