@@ -13,19 +13,11 @@
 #include "console/pc.h"
 #include "headless/scripted_backend.h"
 
+#include "scratch_directory.h"
+
 namespace applyform_test {
 
-// Creates a fresh directory, makes it the current one, and removes it again.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string previous_;
-  std::string path_;
-};
+using test_support::ScratchDirectory;
 
 // UTF-8 text to code page 437 bytes (every character must exist there).
 std::string Cp437(std::string_view utf8);

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "process.h"
 #include "program_run.h"
-#include "scratch_folder.h"
+#include "scratch_directory.h"
 #include "tmux_pane.h"
 
 namespace startup_test {
@@ -22,6 +23,11 @@ using test_support::ProgramRunOptions;
 using test_support::ProgramRunResult;
 using test_support::RunProgram;
 using test_support::Stream;
+using ScratchFolder = test_support::ScratchDirectory;
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
 
 struct Program {
   const char* name;
