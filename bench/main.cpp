@@ -23,6 +23,7 @@
 #include <string>
 
 #include "bench/byte_counter.h"
+#include "bench/cpu_clock.h"
 #include "bench/emulator_probes.h"
 #include "bench/fade_probe.h"
 #include "bench/instruction_counts.h"
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
   const bench::Recording recordings[] = {bench::RecordReaderTour(), bench::RecordForm()};
   bench::RunOptions options;
   options.repeats = repeats;
+  report.timerOverheadNs = options.timerOverheadNs = bench::TimerOverheadNs(bench::kTimerOverheadSamples);
   for (const bench::Recording& r : recordings) {
     Check(r);
     for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256,
