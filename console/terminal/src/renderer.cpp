@@ -132,6 +132,7 @@ void Renderer::Invalidate() {
   paletteKnown_ = false;
   sent_.fill(Shown{kUnknown, kUnknown, 0, false});
   HashRows(sent_, sentHash_);
+  sentKeys_.ForgetAll();
   pen_ = Pen{};
   cursorVisible_ = cursorStyle_ = -1;
   dirty_.fill(true);
@@ -155,6 +156,7 @@ void Renderer::Frame(const Display& display) {
   // Rows the terminal lacks count as sent, so they are never drawn.
   for (int row = shownRows_; row < kRows; ++row) {
     std::copy_n(wanted_.begin() + row * kColumns, kColumns, sent_.begin() + row * kColumns);
+    sentKeys_.Copy(row, wantedKeys_, row);
     sentHash_[row] = wantedHash_[row];
     dirty_[row] = false;
   }
@@ -218,6 +220,7 @@ bool Renderer::TakeDisplay(const Display& display) {
   for (int row = 0; row < kRows; ++row)
     if (source[row] >= 0) {
       std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, moved_.begin() + row * kColumns);
+      movedKeys_.Copy(row, wantedKeys_, source[row]);
       movedHash[row] = wantedHash_[source[row]];
     }
   bool changed = false;
@@ -226,10 +229,12 @@ bool Renderer::TakeDisplay(const Display& display) {
     std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
     if (source[row] >= 0) {
       std::copy_n(moved_.begin() + row * kColumns, kColumns, wanted_.begin() + row * kColumns);
+      wantedKeys_.Copy(row, movedKeys_, row);
       wantedHash_[row] = movedHash[row];
     } else {
       ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
       wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
+      wantedKeys_.Forget(row);
     }
     // Rows whose hashes differ differ; equal hashes are checked cell by cell.
     if (wantedHash_[row] != sentHash_[row] || !RowsEqual(wanted_.data() + row * kColumns, sent_.data() + row * kColumns))
@@ -242,16 +247,10 @@ bool Renderer::TakeDisplay(const Display& display) {
 }
 
 void Renderer::ScrollMovedBands() {
-  for (int band = 0; band < kMostBands; ++band) {
-    // Another band needs rows that two frames show differently, and one
-    // left over (the line a scroll brought in) is no band.
-    int differing = 0;
-    for (int row = 0; row < kRows; ++row) differing += sentHash_[row] != wantedHash_[row];
-    if (differing < 2) return;
-    const VerticalShift shift = FindVerticalShift(sent_, sentHash_, wanted_, wantedHash_);
-    if (!shift) return;
-    Scroll(shift);
-  }
+  VerticalShift shifts[kMostBands];
+  const int found = FindVerticalShifts(sent_, sentHash_, sentKeys_, wanted_, wantedHash_, wantedKeys_, widerTerminal_,
+                                       shifts, kMostBands);
+  for (int band = 0; band < found; ++band) Scroll(shifts[band]);
 }
 
 void Renderer::Scroll(const VerticalShift& shift) {
@@ -273,6 +272,7 @@ void Renderer::Scroll(const VerticalShift& shift) {
   pen_.row = pen_.column = 0;
   ApplyVerticalShift(sent_, shift);
   ApplyVerticalShift(sentHash_, shift);
+  sentKeys_.Apply(shift);
   if (widerTerminal_) {
     const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
     for (int row = first; row < first + count; ++row) {
@@ -293,6 +293,7 @@ void Renderer::DrawChangedRows() {
       continue;
     DrawRowDiff(row, sent_.data() + row * kColumns);
     sentHash_[row] = wantedHash_[row];
+    sentKeys_.Copy(row, wantedKeys_, row);
   }
   anyDirty_ = false;
 }

@@ -133,6 +133,8 @@ class Renderer {
   ShownScreen sent_{};
   ShownScreen wanted_{};
   RowHashes sentHash_{}, wantedHash_{};
+  // The cell keys of sent_ and wanted_ (and of moved_), for the band search.
+  RowKeys sentKeys_{}, wantedKeys_{}, movedKeys_{};
   Pen pen_;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursorStyle_ = -1;    // DECSCUSR value sent

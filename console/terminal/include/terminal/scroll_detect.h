@@ -35,6 +35,31 @@ using RowHashes = std::array<std::uint64_t, kRows>;
 std::uint64_t HashRow(const ShownCell* row);
 void HashRows(const ShownScreen& screen, RowHashes& hashes);
 
+// One word a cell, for the band search's estimates: equal cells have equal
+// keys, unequal ones almost never (it only estimates; the renderer compares
+// every cell it leaves out). The low two bits hold the glyph's UTF-8
+// length less one, so a row's cost is read from the keys alone.
+std::uint32_t CellKey(const ShownCell& cell);
+
+// The keys of a screen's rows, each worked out when first asked for and
+// kept until its row changes: most rows of a frame are rows of the frame
+// before, moved or not.
+class RowKeys {
+ public:
+  const std::uint32_t* Row(const ShownScreen& screen, int row);
+  void Forget(int row) { known_ &= ~(1u << row); }
+  void ForgetAll() { known_ = 0; }
+  // Row `to` now shows what `from`'s row `fromRow` does.
+  void Copy(int to, const RowKeys& from, int fromRow);
+  // The screen's rows moved by `shift`; the lines it brings in unknown.
+  void Apply(const VerticalShift& shift);
+
+ private:
+  static_assert(kRows <= 32, "a bit a row in one word");
+  std::array<std::uint32_t, kCellCount> keys_;
+  std::uint32_t known_ = 0;
+};
+
 // The shift (band and distance) that saves the most cell bytes when the
 // terminal shows `shown` and should show `wanted`; no shift when none
 // saves more than kShiftOverheadBytes.
@@ -42,6 +67,15 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
 // The same with the rows already hashed.
 VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
                                 const ShownScreen& wanted, const RowHashes& wantedHashes);
+
+// Up to `most` shifts into `shifts`, each found on the screen as the ones
+// before it leave it, as long as each saves more than its overhead and at
+// least two rows differ; returns how many. `linesComeInUnknown`: the lines
+// a scroll brings in are taken to show anything (a terminal wider than the
+// screen leaves them in its default background), not blanks.
+int FindVerticalShifts(const ShownScreen& shown, const RowHashes& shownHashes, RowKeys& shownKeys,
+                       const ShownScreen& wanted, const RowHashes& wantedHashes, RowKeys& wantedKeys,
+                       bool linesComeInUnknown, VerticalShift* shifts, int most);
 
 // `screen` as the terminal shows it after `shift`.
 void ApplyVerticalShift(ShownScreen& screen, const VerticalShift& shift);
