@@ -1,6 +1,7 @@
 #include "terminal/scroll_detect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -256,18 +257,37 @@ VerticalShift BandSearch::Find() {
         moved = stay[row] - (wantedHashes_[row] == hashes_[from] ? 0 : Cost(row, source_[from]));
       movedSum[row + 1] = movedSum[row] + moved;
     }
-    for (int top = 0; top + count < kRows; ++top) {
-      for (int bottom = top + count; bottom < kRows; ++bottom) {
-        // Lines come in at the bottom when moving up, at the top when down.
-        const int firstNew = lines > 0 ? bottom - count + 1 : top;
-        const int firstMoved = lines > 0 ? top : top + count;
-        const int lastMoved = firstMoved + (bottom - top - count);
-        const int saved = movedSum[lastMoved + 1] - movedSum[firstMoved] +
-                          blankSum[firstNew + count] - blankSum[firstNew];
-        if (saved > kShiftOverheadBytes && saved > best.savedBytes) {
-          best = {top, bottom, lines, RowBackground(wanted_, firstNew), saved};
-        }
+    // A band [top, bottom] saves what its moved rows and its new lines do:
+    // lines come in at the bottom when moving up, at the top when down, so
+    // the saving parts into one term of the bottom less one of the top,
+    // byBottom[bottom] - byTop[top], for any bottom >= top + count.
+    std::array<int, kRows> byBottom{}, byTop{};
+    for (int row = 0; row < kRows; ++row) {
+      if (lines > 0) {
+        if (row >= count) byBottom[row] = movedSum[row - count + 1] + blankSum[row + 1] - blankSum[row - count + 1];
+        byTop[row] = movedSum[row];
+      } else {
+        byBottom[row] = movedSum[row + 1];
+        if (row + count < kRows) byTop[row] = movedSum[row + count] - blankSum[row + count] + blankSum[row];
       }
+    }
+    // The best bottom from each row down, then the best band, the first in
+    // the order of top and then bottom among equals (as a walk over every
+    // band would keep it).
+    std::array<int, kRows + 1> bestBelow{};
+    bestBelow[kRows] = INT_MIN;
+    for (int row = kRows - 1; row >= count; --row) bestBelow[row] = std::max(bestBelow[row + 1], byBottom[row]);
+    int top = -1, saved = INT_MIN;
+    for (int t = 0; t + count < kRows; ++t)
+      if (bestBelow[t + count] - byTop[t] > saved) {
+        saved = bestBelow[t + count] - byTop[t];
+        top = t;
+      }
+    if (saved > kShiftOverheadBytes && saved > best.savedBytes) {
+      int bottom = top + count;
+      while (byBottom[bottom] - byTop[top] != saved) ++bottom;
+      const int firstNew = lines > 0 ? bottom - count + 1 : top;
+      best = {top, bottom, lines, RowBackground(wanted_, firstNew), saved};
     }
   }
   return best;
