@@ -14,6 +14,10 @@ constexpr std::uint8_t kBlank = kBlankGlyph;
 // Bands of rows scrolled in one frame at the most.
 constexpr int kMostBands = 4;
 
+// A changed row of memory with at most this many cells changed has only
+// those converted (more, and converting the row whole costs less).
+constexpr int kMendedCellsMost = 16;
+
 // "ESC [ n <final>": the length of a sequence with one number.
 int SequenceCost(int number) { return 3 + DecimalDigits(static_cast<unsigned>(number)); }
 
@@ -226,16 +230,16 @@ bool Renderer::TakeDisplay(const Display& display) {
   bool changed = false;
   for (int row = 0; row < kRows; ++row) {
     if (source[row] == -2) continue;
-    std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
     if (source[row] >= 0) {
       std::copy_n(moved_.begin() + row * kColumns, kColumns, wanted_.begin() + row * kColumns);
       wantedKeys_.Copy(row, movedKeys_, row);
       wantedHash_[row] = movedHash[row];
-    } else {
+    } else if (everyRow || !haveMemoryHash_ || !MendRow(display, row)) {
       ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
       wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
       wantedKeys_.Forget(row);
     }
+    std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
     // Rows whose hashes differ differ; equal hashes are checked cell by cell.
     if (wantedHash_[row] != sentHash_[row] || !RowsEqual(wanted_.data() + row * kColumns, sent_.data() + row * kColumns))
       dirty_[row] = changed = true;
@@ -244,6 +248,37 @@ bool Renderer::TakeDisplay(const Display& display) {
   haveMemoryHash_ = true;
   anyDirty_ = anyDirty_ || changed;
   return changed;
+}
+
+bool Renderer::MendRow(const Display& display, int row) {
+  // The row as the last frame showed it is in wanted_ (the colours are
+  // the same): when only a few cells changed, only those are converted and
+  // the row's hash mended.
+  const Cell* cells = display.cells.data() + row * kColumns;
+  const Cell* last = lastCells_.data() + row * kColumns;
+  // Counted four cells (eight bytes) at a time, given up once too many.
+  static_assert(sizeof(Cell) == 2 && kColumns % 4 == 0);
+  int changed = 0;
+  for (int column = 0; column < kColumns; column += 4) {
+    std::uint64_t now, before;
+    std::memcpy(&now, cells + column, 8);
+    std::memcpy(&before, last + column, 8);
+    const std::uint64_t differ = now ^ before;
+    if (differ == 0) continue;
+    for (int cell = 0; cell < 4; ++cell) changed += (differ >> (16 * cell) & 0xFFFF) != 0;
+    if (changed > kMendedCellsMost) return false;
+  }
+  Shown* wanted = wanted_.data() + row * kColumns;
+  std::uint64_t hash = wantedHash_[row];
+  for (int column = 0; column < kColumns; ++column) {
+    if (cells[column].character == last[column].character && cells[column].attribute == last[column].attribute) continue;
+    const Shown shown = ShowCell(cells[column], codes_, display.blinkEnabled);
+    hash += HashPart(shown, column) - HashPart(wanted[column], column);
+    wanted[column] = shown;
+  }
+  wantedHash_[row] = hash;
+  wantedKeys_.Forget(row);
+  return true;
 }
 
 void Renderer::ScrollMovedBands() {

@@ -66,20 +66,8 @@ std::uint32_t CellKey(const ShownCell& cell) {
 }
 
 std::uint64_t HashRow(const ShownCell* row) {
-  // Each cell (its colours as one word, glyph and blink as another) mixed
-  // with its column on its own and the results added: no chain from cell
-  // to cell, one multiplication a cell.
   std::uint64_t hash = 0;
-  for (int column = 0; column < kColumns; ++column) {
-    std::uint64_t colours;
-    std::uint16_t rest;
-    std::memcpy(&colours, &row[column].foreground, 8);
-    std::memcpy(&rest, &row[column].glyph, 2);
-    std::uint64_t value = (colours ^ (std::uint64_t{rest} << 48 | std::uint64_t{rest} << 24)) +
-                          static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ull;
-    value *= 0xBF58476D1CE4E5B9ull;
-    hash += value ^ (value >> 31);
-  }
+  for (int column = 0; column < kColumns; ++column) hash += HashPart(row[column], column);
   return hash;
 }
 

@@ -84,6 +84,7 @@ class Renderer {
   };
 
   bool TakeDisplay(const Display& display);  // true when some row changed
+  bool MendRow(const Display& display, int row);  // false: too many cells changed
   void SetChangedPaletteEntries();
   void ScrollMovedBands();
   void Scroll(const VerticalShift& shift);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "console/cell.h"
 #include "terminal/shown_cell.h"
@@ -33,6 +34,21 @@ inline constexpr int kShiftOverheadBytes = 24;
 // before they count as equal.
 using RowHashes = std::array<std::uint64_t, kRows>;
 std::uint64_t HashRow(const ShownCell* row);
+
+// One cell's part of HashRow: a row's hash is the sum of its cells' parts
+// (each its colours as one word, glyph and blink as another, mixed with
+// its column on its own: no chain from cell to cell, one multiplication a
+// cell), so a row with a few cells changed has its hash mended.
+inline std::uint64_t HashPart(const ShownCell& cell, int column) {
+  std::uint64_t colours;
+  std::uint16_t rest;
+  std::memcpy(&colours, &cell.foreground, 8);
+  std::memcpy(&rest, &cell.glyph, 2);
+  std::uint64_t value = (colours ^ (std::uint64_t{rest} << 48 | std::uint64_t{rest} << 24)) +
+                        static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ull;
+  value *= 0xBF58476D1CE4E5B9ull;
+  return value ^ (value >> 31);
+}
 void HashRows(const ShownScreen& screen, RowHashes& hashes);
 
 // One word a cell, for the band search's estimates: equal cells have equal
