@@ -211,7 +211,9 @@ TEST(FindsEveryBand, AsSearchingAgainAfterEachShiftWould) {
     HashRows(wanted, wantedHashes);
     RowKeys shownKeys, wantedKeys;
     std::array<VerticalShift, 4> found;
-    const int count = FindVerticalShifts(shown, shownHashes, shownKeys, wanted, wantedHashes, wantedKeys, unknown,
+    ShownRows rows;
+    for (int row = 0; row < kRows; ++row) rows[row] = shown.data() + row * kColumns;
+    const int count = FindVerticalShifts(rows, shownHashes, shownKeys, wanted, wantedHashes, wantedKeys, unknown,
                                          found.data(), static_cast<int>(found.size()));
     severalBands += count > 1;
 

@@ -136,6 +136,7 @@ void Renderer::Invalidate() {
   paletteKnown_ = false;
   sent_.fill(Shown{kUnknown, kUnknown, 0, false});
   HashRows(sent_, sentHash_);
+  for (int row = 0; row < kRows; ++row) sentRow_[row] = static_cast<std::uint8_t>(row);
   sentKeys_.ForgetAll();
   pen_ = Pen{};
   cursorVisible_ = cursorStyle_ = -1;
@@ -159,7 +160,7 @@ void Renderer::Frame(const Display& display) {
   if (paletteMode_) SetChangedPaletteEntries();
   // Rows the terminal lacks count as sent, so they are never drawn.
   for (int row = shownRows_; row < kRows; ++row) {
-    std::copy_n(wanted_.begin() + row * kColumns, kColumns, sent_.begin() + row * kColumns);
+    std::copy_n(wanted_.begin() + row * kColumns, kColumns, SentRow(row));
     sentKeys_.Copy(row, wantedKeys_, row);
     sentHash_[row] = wantedHash_[row];
     dirty_[row] = false;
@@ -241,7 +242,7 @@ bool Renderer::TakeDisplay(const Display& display) {
     }
     std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
     // Rows whose hashes differ differ; equal hashes are checked cell by cell.
-    if (wantedHash_[row] != sentHash_[row] || !RowsEqual(wanted_.data() + row * kColumns, sent_.data() + row * kColumns))
+    if (wantedHash_[row] != sentHash_[row] || !RowsEqual(wanted_.data() + row * kColumns, SentRow(row)))
       dirty_[row] = changed = true;
   }
   lastMemoryHash_ = memoryHash;
@@ -283,7 +284,14 @@ bool Renderer::MendRow(const Display& display, int row) {
 
 void Renderer::ScrollMovedBands() {
   VerticalShift shifts[kMostBands];
-  const int found = FindVerticalShifts(sent_, sentHash_, sentKeys_, wanted_, wantedHash_, wantedKeys_, widerTerminal_,
+  // A band needs rows that two frames show differently, and one left over
+  // (the line a scroll brought in) is no band.
+  int differing = 0;
+  for (int row = 0; row < kRows; ++row) differing += sentHash_[row] != wantedHash_[row];
+  if (differing < 2) return;
+  ShownRows sent;
+  for (int row = 0; row < kRows; ++row) sent[row] = SentRow(row);
+  const int found = FindVerticalShifts(sent, sentHash_, sentKeys_, wanted_, wantedHash_, wantedKeys_, widerTerminal_,
                                        shifts, kMostBands);
   for (int band = 0; band < found; ++band) Scroll(shifts[band]);
 }
@@ -305,14 +313,19 @@ void Renderer::Scroll(const VerticalShift& shift) {
   AppendSequence(count, shift.lines > 0 ? 'S' : 'T');
   Append("\x1b[r");  // the whole screen again; this homes the cursor
   pen_.row = pen_.column = 0;
-  ApplyVerticalShift(sent_, shift);
+  // The band's rows turn by `count`: the rows scrolled out of it come back
+  // as the lines scrolled in.
+  auto top = sentRow_.begin() + shift.top, end = sentRow_.begin() + shift.bottom + 1;
+  std::rotate(top, shift.lines > 0 ? top + count : end - count, end);
   ApplyVerticalShift(sentHash_, shift);
   sentKeys_.Apply(shift);
-  if (widerTerminal_) {
-    const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
-    for (int row = first; row < first + count; ++row) {
-      std::fill_n(sent_.begin() + row * kColumns, kColumns, Shown{kUnknown, kUnknown, 0, false});
-      sentHash_[row] = HashRow(sent_.data() + row * kColumns);
+  const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
+  for (int row = first; row < first + count; ++row) {
+    if (widerTerminal_) {
+      std::fill_n(SentRow(row), kColumns, Shown{kUnknown, kUnknown, 0, false});
+      sentHash_[row] = HashRow(SentRow(row));
+    } else {
+      std::fill_n(SentRow(row), kColumns, BlankCell(shift.background));
     }
   }
   for (int row = shift.top; row <= shift.bottom; ++row) dirty_[row] = true;
@@ -324,9 +337,9 @@ void Renderer::DrawChangedRows() {
     dirty_[row] = false;
     // A row a scroll brought into place needs nothing (most of a band).
     if (sentHash_[row] == wantedHash_[row] &&
-        RowsEqual(sent_.data() + row * kColumns, wanted_.data() + row * kColumns))
+        RowsEqual(SentRow(row), wanted_.data() + row * kColumns))
       continue;
-    DrawRowDiff(row, sent_.data() + row * kColumns);
+    DrawRowDiff(row, SentRow(row));
     sentHash_[row] = wantedHash_[row];
     sentKeys_.Copy(row, wantedKeys_, row);
   }
@@ -406,7 +419,7 @@ void Renderer::PlaceCursor(const Display& display) {
                       display.cursorColumn >= 0 && display.cursorColumn < kColumns;
   const int visible = inside && !CursorHidden(display.cursorShape) ? 1 : 0;
   if (visible) {
-    MoveTo(display.cursorRow, display.cursorColumn, sent_.data() + display.cursorRow * kColumns);
+    MoveTo(display.cursorRow, display.cursorColumn, SentRow(display.cursorRow));
     const int style = CursorStyle(display.cursorShape);
     if (style != cursorStyle_) {
       Append("\x1b[");

@@ -75,10 +75,9 @@ void HashRows(const ShownScreen& screen, RowHashes& hashes) {
   for (int row = 0; row < kRows; ++row) hashes[row] = HashRow(RowOf(screen, row));
 }
 
-const std::uint32_t* RowKeys::Row(const ShownScreen& screen, int row) {
+const std::uint32_t* RowKeys::Row(const ShownCell* cells, int row) {
   std::uint32_t* keys = keys_.data() + row * kColumns;
   if ((known_ & (1u << row)) == 0) {
-    const ShownCell* cells = RowOf(screen, row);
     for (int column = 0; column < kColumns; ++column) keys[column] = CellKey(cells[column]);
     known_ |= 1u << row;
   }
@@ -121,7 +120,7 @@ static_assert(kRows <= 32, "a bit a row in one word");
 
 class BandSearch {
  public:
-  BandSearch(const ShownScreen& shown, const RowHashes& shownHashes, RowKeys& shownKeys, const ShownScreen& wanted,
+  BandSearch(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys, const ShownScreen& wanted,
              const RowHashes& wantedHashes, RowKeys& wantedKeys, bool linesComeInUnknown)
       : shown_(shown), shownKeys_(shownKeys), wanted_(wanted), wantedHashes_(wantedHashes), wantedKeys_(wantedKeys),
         linesComeInUnknown_(linesComeInUnknown) {
@@ -149,7 +148,7 @@ class BandSearch {
     std::uint32_t background;
   };
 
-  const std::uint32_t* Wanted(int row) { return wantedKeys_.Row(wanted_, row); }
+  const std::uint32_t* Wanted(int row) { return wantedKeys_.Row(RowOf(wanted_, row), row); }
 
   // Drawing wanted row `row` over what `source` holds.
   int Cost(int row, const Source& source) {
@@ -157,7 +156,7 @@ class BandSearch {
       std::int32_t& cost = cost_[row][source.row];
       const std::uint32_t bit = 1u << source.row;
       if ((known_[row] & bit) == 0) {
-        cost = RowCost(Wanted(row), shownKeys_.Row(shown_, source.row));
+        cost = RowCost(Wanted(row), shownKeys_.Row(shown_[source.row], source.row));
         known_[row] |= bit;
       }
       return cost;
@@ -176,7 +175,7 @@ class BandSearch {
     return blankCost_[row];
   }
 
-  const ShownScreen& shown_;
+  const ShownRows& shown_;
   RowKeys& shownKeys_;
   const ShownScreen& wanted_;
   const RowHashes& wantedHashes_;
@@ -318,10 +317,12 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
 VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
                                 const ShownScreen& wanted, const RowHashes& wantedHashes) {
   RowKeys shownKeys, wantedKeys;
-  return BandSearch(shown, shownHashes, shownKeys, wanted, wantedHashes, wantedKeys, false).Find();
+  ShownRows rows;
+  for (int row = 0; row < kRows; ++row) rows[row] = RowOf(shown, row);
+  return BandSearch(rows, shownHashes, shownKeys, wanted, wantedHashes, wantedKeys, false).Find();
 }
 
-int FindVerticalShifts(const ShownScreen& shown, const RowHashes& shownHashes, RowKeys& shownKeys,
+int FindVerticalShifts(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys,
                        const ShownScreen& wanted, const RowHashes& wantedHashes, RowKeys& wantedKeys,
                        bool linesComeInUnknown, VerticalShift* shifts, int most) {
   int differing = 0;

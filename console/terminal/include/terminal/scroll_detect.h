@@ -62,7 +62,7 @@ std::uint32_t CellKey(const ShownCell& cell);
 // before, moved or not.
 class RowKeys {
  public:
-  const std::uint32_t* Row(const ShownScreen& screen, int row);
+  const std::uint32_t* Row(const ShownCell* cells, int row);  // `cells`: that row's
   void Forget(int row) { known_ &= ~(1u << row); }
   void ForgetAll() { known_ = 0; }
   // Row `to` now shows what `from`'s row `fromRow` does.
@@ -89,7 +89,9 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shown
 // least two rows differ; returns how many. `linesComeInUnknown`: the lines
 // a scroll brings in are taken to show anything (a terminal wider than the
 // screen leaves them in its default background), not blanks.
-int FindVerticalShifts(const ShownScreen& shown, const RowHashes& shownHashes, RowKeys& shownKeys,
+// Each row of a screen, where it is kept.
+using ShownRows = std::array<const ShownCell*, kRows>;
+int FindVerticalShifts(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys,
                        const ShownScreen& wanted, const RowHashes& wantedHashes, RowKeys& wantedKeys,
                        bool linesComeInUnknown, VerticalShift* shifts, int most);
 
