@@ -67,11 +67,7 @@ void Keep(Motion& best, bool& valid, const Motion& candidate) {
   }
 }
 
-bool RowsEqual(const ShownCell* a, const ShownCell* b) {
-  for (int column = 0; column < kColumns; ++column)
-    if (!SameCell(a[column], b[column])) return false;
-  return true;
-}
+bool RowsEqual(const ShownCell* a, const ShownCell* b) { return SameCells(a, b, kColumns); }
 
 // A row of display memory (160 bytes) hashed eight bytes at a time, each
 // word mixed with its place on its own.
