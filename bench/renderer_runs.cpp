@@ -134,7 +134,12 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   // nothing changed), then every frame's screen drawn afresh by a new
   // renderer, its construction outside the timed region. Afresh runs in a
   // loop of its own so that its cold renderers do not push ours out of
-  // the caches.
+  // the caches. The renderer reads the whole display each frame: as in the
+  // programs, that is one display (their video memory), each frame copied
+  // into it before the timed region as the program has just written it,
+  // not hundreds of copies read cold from the recording (the peers, too,
+  // get their cells prepared before theirs).
+  auto video = std::make_unique<console::Display>();
   std::vector<std::int64_t> ours, unchanged, fresh;
   std::vector<std::vector<std::int64_t>> perFrame(f.frames), freshPerFrame(f.frames);
   for (auto& times : perFrame) times.reserve(static_cast<std::size_t>(o.repeats));
@@ -150,11 +155,11 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
     const std::uint64_t before = AllocationCount();
     SetAllocationCounting(true);
     for (std::size_t i = 0; i < f.frames; ++i) {
-      const console::Display& d = recording.frames[i];
+      *video = recording.frames[i];
       const std::int64_t t0 = ThreadCpuNs();
-      renderer->Frame(d);
+      renderer->Frame(*video);
       const std::int64_t t1 = ThreadCpuNs();
-      renderer->Frame(d);  // the same again: nothing to send
+      renderer->Frame(*video);  // the same again: nothing to send
       const std::int64_t t2 = ThreadCpuNs();
       ours.push_back(t1 - t0);
       perFrame[i].push_back(t1 - t0);
@@ -170,8 +175,9 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
       anew->SetRepeat(o.repeat);
       anew->SetTerminalColumns(o.terminalColumns);
+      *video = recording.frames[i];
       const std::int64_t t0 = ThreadCpuNs();
-      anew->Frame(recording.frames[i]);
+      anew->Frame(*video);
       const std::int64_t spent = ThreadCpuNs() - t0;
       fresh.push_back(spent);
       freshPerFrame[i].push_back(spent);
@@ -206,8 +212,9 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       std::uint64_t bytes = 0;
       SequenceBreakdown breakdown;
       for (const console::Display& d : recording.frames) {
+        *video = d;  // the same video memory as ours
         const std::int64_t t0 = ThreadCpuNs();
-        curses.Frame(d);
+        curses.Frame(*video);
         theirs.push_back(ThreadCpuNs() - t0);
         bytes += curses.Drain(repeat == 0 ? &breakdown : nullptr);
       }
