@@ -147,7 +147,24 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   ours.reserve(f.frames * static_cast<std::size_t>(o.repeats));
   unchanged.reserve(f.frames * static_cast<std::size_t>(o.repeats));
   fresh.reserve(f.frames * static_cast<std::size_t>(o.repeats));
+  auto drawAfresh = [&] {
+    for (std::size_t i = 0; i < f.frames; ++i) {
+      ByteCounter afresh;
+      auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
+      anew->SetRepeat(o.repeat);
+      anew->SetTerminalColumns(o.terminalColumns);
+      *video = recording.frames[i];
+      const std::int64_t t0 = ThreadCpuNs();
+      anew->Frame(*video);
+      const std::int64_t spent = ThreadCpuNs() - t0;
+      fresh.push_back(spent);
+      freshPerFrame[i].push_back(spent);
+    }
+  };
   for (int repeat = 0; repeat < o.repeats; ++repeat) {
+    // The two loops take turns going first, so that neither gains from
+    // the state a shared machine is in at its time.
+    if (repeat % 2 == 1) drawAfresh();
     ByteCounter counter;
     auto renderer = std::make_unique<console::terminal::Renderer>(counter, mode);
     renderer->SetRepeat(o.repeat);
@@ -170,18 +187,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       f.bytes = counter.bytes();
       f.rendererAllocations = AllocationCount() - before;
     }
-    for (std::size_t i = 0; i < f.frames; ++i) {
-      ByteCounter afresh;
-      auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
-      anew->SetRepeat(o.repeat);
-      anew->SetTerminalColumns(o.terminalColumns);
-      *video = recording.frames[i];
-      const std::int64_t t0 = ThreadCpuNs();
-      anew->Frame(*video);
-      const std::int64_t spent = ThreadCpuNs() - t0;
-      fresh.push_back(spent);
-      freshPerFrame[i].push_back(spent);
-    }
+    if (repeat % 2 == 0) drawAfresh();
   }
   const std::int64_t overhead = o.timerOverheadNs;
   for (std::size_t i = 0; i < f.frames; ++i) {
