@@ -194,8 +194,10 @@ TEST_P(FormPaletteInTmux, FadesRedrawTheCellsAndLeaveThePaletteAlone) {
   // The form asked (each of the 18 colours once) and set no colour.
   const std::vector<std::string> sent = OscStrings(pane.File("form.output"));
   EXPECT_EQ(sent.size(), 18u);
+  std::vector<std::string> sets;
   for (const std::string& osc : sent)
-    EXPECT_TRUE(osc.ends_with(";?")) << "the form sent OSC " << osc;
+    if (!osc.ends_with(";?")) sets.push_back(osc);
+  EXPECT_TRUE(sets.empty()) << sets.size() << " colours set, the first OSC " << (sets.empty() ? "" : sets.front());
 
   // The pane's palette, as tmux reports it, is what it was.
   EXPECT_FALSE(pane.File("palette.before").empty());
