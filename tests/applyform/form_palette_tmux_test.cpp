@@ -52,12 +52,18 @@ std::vector<std::string> OscStrings(const std::string& bytes) {
   return strings;
 }
 
-// A pane captured with its colours (capture-pane -e), as what it shows:
-// each cell's character with its colours and attributes, one string a
-// cell. A blank's foreground shows nowhere, so it is left out (a renderer
-// may leave any pen on it).
-std::vector<std::string> VisibleCells(const std::string& capture) {
-  std::vector<std::string> cells;
+// A cell as it shows: its character, and its colours and attributes.
+struct ShownCell {
+  std::string character;
+  std::string look;
+  bool operator==(const ShownCell&) const = default;
+};
+
+// A pane captured with its colours (capture-pane -e), as what it shows,
+// line ends included. A blank's foreground shows nowhere, so it is left
+// out (a renderer may leave any pen on it).
+std::vector<ShownCell> VisibleCells(const std::string& capture) {
+  std::vector<ShownCell> cells;
   std::string foreground = "39", rest = "";  // rest: background and attributes
   std::map<int, std::string> attributes;
   std::size_t at = 0;
@@ -107,9 +113,22 @@ std::vector<std::string> VisibleCells(const std::string& capture) {
     at += length;
     std::string look;
     for (const auto& [code, value] : attributes) look += " " + std::to_string(code) + "=" + value;
-    cells.push_back(character + (character == " " || character == "\n" ? "" : " fg=" + foreground) + look);
+    cells.push_back({character, (character == " " || character == "\n" ? "" : "fg=" + foreground) + look});
   }
   return cells;
+}
+
+// The look of the first character of `text` where the cells spell it; empty
+// where they do not.
+std::string LookOf(const std::vector<ShownCell>& cells, const std::string& text) {
+  std::string spelt;
+  std::vector<std::size_t> cellAt;  // the cell each byte of `spelt` came from
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    spelt += cells[i].character;
+    cellAt.resize(spelt.size(), i);
+  }
+  const std::size_t at = spelt.find(text);
+  return at == std::string::npos ? "" : cells[cellAt[at]].look;
 }
 
 bool Settled(const test_support::TmuxPane& pane, std::string& screen) {
@@ -144,8 +163,8 @@ TEST_P(FormPaletteInTmux, FadesRedrawTheCellsAndLeaveThePaletteAlone) {
   // left at a colour of the fade.
   std::string afterFade;
   ASSERT_TRUE(Settled(pane, afterFade)) << pane.Capture();
-  EXPECT_NE(afterFade.find("\x1b[38;5;227mBoard Info / Personal Info"), std::string::npos)
-      << "the heading in bright yellow\n" << afterFade;
+  EXPECT_EQ(LookOf(VisibleCells(afterFade), "Board Info / Personal Info"), "fg=5;227 48=5;16")
+      << "the heading in bright yellow on black\n" << afterFade;
   pane.Tmux("resize-window -t 0 -x 81");
   usleep(300'000);
   pane.Tmux("resize-window -t 0 -x 80");
@@ -167,8 +186,8 @@ TEST_P(FormPaletteInTmux, FadesRedrawTheCellsAndLeaveThePaletteAlone) {
       [&] {
         const std::string shown = pane.Capture(true);
         if (shown.find("Complete O Meter") == std::string::npos) return shown.find("Thank you") != std::string::npos;
-        const std::vector<std::string> cells = VisibleCells(shown);
-        if (!cells.empty()) corners.insert(cells.front());
+        const std::vector<ShownCell> cells = VisibleCells(shown);
+        if (!cells.empty()) corners.insert(cells.front().look);
         return false;
       },
       {.limit = std::chrono::seconds(30), .interval = std::chrono::milliseconds(5)});

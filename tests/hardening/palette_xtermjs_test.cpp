@@ -104,9 +104,9 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-class PaletteModeInXtermJs : public testing::TestWithParam<Case> {};
+class FormPaletteInXtermJs : public testing::TestWithParam<Case> {};
 
-TEST_P(PaletteModeInXtermJs, EntriesFollowTheDacAndTheUsersColoursComeBack) {
+TEST_P(FormPaletteInXtermJs, EntriesFollowTheDacAndTheUsersColoursComeBack) {
   const std::filesystem::path modules = ZINTRA_BENCH_DIR;
   if (std::system("command -v node >/dev/null 2>&1 && command -v script >/dev/null 2>&1") != 0 ||
       !std::filesystem::exists(modules / "node_modules" / "@xterm" / "headless"))
@@ -170,7 +170,7 @@ TEST_P(PaletteModeInXtermJs, EntriesFollowTheDacAndTheUsersColoursComeBack) {
   EXPECT_EQ(run.final, run.theme) << "the user's colours are not back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, PaletteModeInXtermJs,
+INSTANTIATE_TEST_SUITE_P(Ends, FormPaletteInXtermJs,
                          testing::Values(Case{"NormalEnd", false}, Case{"SigtermInTheFade", true}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
