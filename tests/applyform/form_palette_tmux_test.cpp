@@ -3,11 +3,15 @@
 // hold a colour (set by a program or its pane-colours option), never for
 // 8-15, and without the entry's index, so no reply can be matched to its
 // query: the palette mode (and the fade of the user's own screen) stays
-// off there, and the fades redraw the cells. What the user must get: the
-// form in its full colours after the opening fade, the closing text after
-// the closing one, and the pane's palette as it was.
+// off there, and the fades redraw the cells. It would not pay there
+// anyway: tmux applies an OSC 4 set by redrawing the whole pane for its
+// client in the new colours (with the mode forced on, the closing fade
+// cost an attached client 258 KB from tmux, against 58 KB with the cells
+// redrawn). What the user must get: the form in its full colours after
+// the opening fade, the closing text after the closing one, and the
+// pane's palette as it was.
 //
-// util-linux `script` stands between tmux and the form to log both ways:
+// `script` (bsdutils) stands between tmux and the form to log both ways:
 // what tmux answered, and that the form sent its queries and no colour.
 #include <gtest/gtest.h>
 #include <unistd.h>
