@@ -85,12 +85,14 @@ const std::uint32_t* RowKeys::Row(const ShownCell* cells, int row) {
 }
 
 void RowKeys::Copy(int to, const RowKeys& from, int fromRow) {
+  const int blank = from.BlankCost(fromRow);
   if ((from.known_ & (1u << fromRow)) == 0) {
     Forget(to);
-    return;
+  } else {
+    std::copy_n(from.keys_.begin() + fromRow * kColumns, kColumns, keys_.begin() + to * kColumns);
+    known_ |= 1u << to;
   }
-  std::copy_n(from.keys_.begin() + fromRow * kColumns, kColumns, keys_.begin() + to * kColumns);
-  known_ |= 1u << to;
+  if (blank >= 0) SetBlankCost(to, blank);
 }
 
 void RowKeys::Apply(const VerticalShift& shift) {
@@ -101,13 +103,21 @@ void RowKeys::Apply(const VerticalShift& shift) {
   const int to = shift.lines > 0 ? shift.top : shift.top + count;
   const int from = shift.lines > 0 ? shift.top + count : shift.top;
   std::memmove(keys_.data() + to * kColumns, keys_.data() + from * kColumns, static_cast<std::size_t>(moved) * 4);
-  std::uint32_t known = known_;
-  for (int row = shift.top; row <= shift.bottom; ++row) {
+  // Rows first to last when they move up, last to first when down, so
+  // that each blank cost is read before its place is written.
+  std::uint32_t known = known_, blankKnown = blankKnown_;
+  const int step = shift.lines > 0 ? 1 : -1;
+  for (int row = shift.lines > 0 ? shift.top : shift.bottom; row >= shift.top && row <= shift.bottom; row += step) {
     const int source = row + shift.lines;
-    const bool kept = source >= shift.top && source <= shift.bottom && (known_ & (1u << source)) != 0;
+    const bool inside = source >= shift.top && source <= shift.bottom;
+    const bool kept = inside && (known_ & (1u << source)) != 0;
     known = kept ? known | (1u << row) : known & ~(1u << row);
+    const bool blankKept = inside && (blankKnown_ & (1u << source)) != 0;
+    blankKnown = blankKept ? blankKnown | (1u << row) : blankKnown & ~(1u << row);
+    if (blankKept) blankCost_[row] = blankCost_[source];
   }
   known_ = known;
+  blankKnown_ = blankKnown;
 }
 
 namespace {
@@ -127,7 +137,6 @@ class BandSearch {
     for (int row = 0; row < kRows; ++row) source_[row] = {row, 0};
     hashes_ = shownHashes;
     known_.fill(0);
-    blankKnown_ = 0;
   }
 
   int DifferingRows() const {
@@ -167,12 +176,12 @@ class BandSearch {
   }
   // A line brought in blank in the row's own background.
   int OwnBlankCost(int row) {
-    const std::uint32_t bit = 1u << row;
-    if ((blankKnown_ & bit) == 0) {
-      blankCost_[row] = RowCostOver(Wanted(row), CellKey(BlankCell(RowBackground(wanted_, row))));
-      blankKnown_ |= bit;
+    int cost = wantedKeys_.BlankCost(row);
+    if (cost < 0) {
+      cost = RowCostOver(Wanted(row), CellKey(BlankCell(RowBackground(wanted_, row))));
+      wantedKeys_.SetBlankCost(row, cost);
     }
-    return blankCost_[row];
+    return cost;
   }
 
   const ShownRows& shown_;
@@ -184,11 +193,9 @@ class BandSearch {
   std::array<Source, kRows> source_;
   RowHashes hashes_;  // of the rows as the terminal shows them now
   // Worked out when their bit in known_ (a bit a row of the shown screen)
-  // or blankKnown_ (a bit a row) is set.
+  // is set.
   std::array<std::array<std::int32_t, kRows>, kRows> cost_;
   std::array<std::uint32_t, kRows> known_;
-  std::array<std::int32_t, kRows> blankCost_;
-  std::uint32_t blankKnown_;
 };
 
 VerticalShift BandSearch::Find() {

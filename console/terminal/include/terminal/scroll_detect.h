@@ -63,8 +63,15 @@ std::uint32_t CellKey(const ShownCell& cell);
 class RowKeys {
  public:
   const std::uint32_t* Row(const ShownCell* cells, int row);  // `cells`: that row's
-  void Forget(int row) { known_ &= ~(1u << row); }
-  void ForgetAll() { known_ = 0; }
+  void Forget(int row) { known_ &= ~(1u << row); blankKnown_ &= ~(1u << row); }
+  void ForgetAll() { known_ = blankKnown_ = 0; }
+  // What drawing the row over a blank line in its own background costs,
+  // kept with its keys; -1: not worked out yet.
+  int BlankCost(int row) const { return (blankKnown_ >> row & 1) != 0 ? blankCost_[row] : -1; }
+  void SetBlankCost(int row, int cost) {
+    blankCost_[row] = cost;
+    blankKnown_ |= 1u << row;
+  }
   // Row `to` now shows what `from`'s row `fromRow` does.
   void Copy(int to, const RowKeys& from, int fromRow);
   // The screen's rows moved by `shift`; the lines it brings in unknown.
@@ -74,6 +81,8 @@ class RowKeys {
   static_assert(kRows <= 32, "a bit a row in one word");
   std::array<std::uint32_t, kCellCount> keys_;
   std::uint32_t known_ = 0;
+  std::array<std::int32_t, kRows> blankCost_;
+  std::uint32_t blankKnown_ = 0;
 };
 
 // The shift (band and distance) that saves the most cell bytes when the
