@@ -197,7 +197,8 @@ bool Renderer::TakeDisplay(const Display& display) {
   // last frame moved (a window scrolled): that one is copied, not converted.
   std::array<std::uint64_t, kRows> memoryHash;
   std::array<int, kRows> source;  // -2 unchanged, -1 new, else the last frame's row
-  bool anyChanged = false;
+  bool anyChanged = false, anyMoved = false;
+  int lastDistance = 0;  // the last moved row's, tried first: equal rows (blank lines) are alike
   for (int row = 0; row < kRows; ++row) {
     const Cell* cells = display.cells.data() + row * kColumns;
     source[row] = -2;
@@ -209,29 +210,61 @@ bool Renderer::TakeDisplay(const Display& display) {
     anyChanged = true;
     source[row] = -1;
     if (everyRow || !haveMemoryHash_) continue;
+    auto same = [&](int from) {
+      return from >= 0 && from < kRows && from != row && lastMemoryHash_[from] == memoryHash[row] &&
+             std::memcmp(cells, lastCells_.data() + from * kColumns, kColumns * sizeof(Cell)) == 0;
+    };
+    if (lastDistance != 0 && same(row + lastDistance)) {
+      source[row] = row + lastDistance;
+      continue;
+    }
     for (int from = 0; from < kRows; ++from)
-      if (from != row && lastMemoryHash_[from] == memoryHash[row] &&
-          std::memcmp(cells, lastCells_.data() + from * kColumns, kColumns * sizeof(Cell)) == 0) {
+      if (same(from)) {
         source[row] = from;
+        lastDistance = from - row;
+        anyMoved = true;
         break;
       }
   }
   if (!anyChanged) return false;
-  std::array<std::uint64_t, kRows> movedHash{};
-  for (int row = 0; row < kRows; ++row)
-    if (source[row] >= 0) {
-      std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, moved_.begin() + row * kColumns);
-      movedKeys_.Copy(row, wantedKeys_, source[row]);
-      movedHash[row] = wantedHash_[source[row]];
+  // Moved rows take their content from the last frame's rows. When every
+  // one whose source is itself overwritten by a move reads from the same
+  // side (a window scrolled), each is copied in place in the order that
+  // reads that source first; otherwise through moved_.
+  bool up = true, down = true;
+  for (int row = 0; row < kRows && anyMoved; ++row) {
+    if (source[row] < 0 || source[source[row]] < 0) continue;
+    up = up && source[row] > row;
+    down = down && source[row] < row;
+  }
+  if (anyMoved && (up || down)) {
+    for (int step = 0; step < kRows; ++step) {
+      const int row = up ? step : kRows - 1 - step;
+      if (source[row] < 0) continue;
+      std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, wanted_.begin() + row * kColumns);
+      wantedKeys_.Copy(row, wantedKeys_, source[row]);
+      wantedHash_[row] = wantedHash_[source[row]];
     }
+  } else if (anyMoved) {
+    std::array<std::uint64_t, kRows> movedHash{};
+    for (int row = 0; row < kRows; ++row)
+      if (source[row] >= 0) {
+        std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, moved_.begin() + row * kColumns);
+        movedKeys_.Copy(row, wantedKeys_, source[row]);
+        movedHash[row] = wantedHash_[source[row]];
+      }
+    for (int row = 0; row < kRows; ++row)
+      if (source[row] >= 0) {
+        std::copy_n(moved_.begin() + row * kColumns, kColumns, wanted_.begin() + row * kColumns);
+        wantedKeys_.Copy(row, movedKeys_, row);
+        wantedHash_[row] = movedHash[row];
+      }
+  }
   bool changed = false;
   for (int row = 0; row < kRows; ++row) {
     if (source[row] == -2) continue;
-    if (source[row] >= 0) {
-      std::copy_n(moved_.begin() + row * kColumns, kColumns, wanted_.begin() + row * kColumns);
-      wantedKeys_.Copy(row, movedKeys_, row);
-      wantedHash_[row] = movedHash[row];
-    } else if (everyRow || !haveMemoryHash_ || !MendRow(display, row)) {
+    // New content: a few cells mended, or the row converted whole.
+    if (source[row] == -1 && (everyRow || !haveMemoryHash_ || !MendRow(display, row))) {
       ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
       wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
       wantedKeys_.Forget(row);
