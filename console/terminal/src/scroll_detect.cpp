@@ -12,9 +12,10 @@ namespace {
 const ShownCell* RowOf(const ShownScreen& screen, int row) { return screen.data() + row * kColumns; }
 
 std::uint64_t BlankRowHash(std::uint32_t background) {
-  std::array<ShownCell, kColumns> row;
-  row.fill(BlankCell(background));
-  return HashRow(row.data());
+  const ShownCell blank = BlankCell(background);
+  std::uint64_t hash = 0;
+  for (int column = 0; column < kColumns; ++column) hash += HashPart(blank, column);
+  return hash;
 }
 
 // Each glyph's UTF-8 length, looked up rather than worked out.
