@@ -17,6 +17,9 @@ constexpr int kMostBands = 4;
 // "ESC [ n <final>": the length of a sequence with one number.
 int SequenceCost(int number) { return 3 + DecimalDigits(static_cast<unsigned>(number)); }
 
+// "ESC [ n b" as AppendSequence writes it: the n left out when it is 1.
+int RepeatCost(int count) { return count == 1 ? 3 : SequenceCost(count); }
+
 // PC cursors in the lower part of the cell (such as lines 6-7) are an
 // underline, taller ones a block; both blink as the PC's hardware cursor.
 int CursorStyle(std::uint16_t shape) {
@@ -343,9 +346,12 @@ void Renderer::DrawRowDiff(int row, Shown* sent) {
       --repeated;
       --lastChanged;
     }
+    // REP also where it ties with the glyphs written out: a terminal that
+    // repeats need not decode them again (libvterm's REP costs it under
+    // half of writing each glyph; a box-drawing glyph, a quarter).
     const int glyphLength = Cp437Utf8Length(cell.glyph);
     const bool repeat =
-        repeats && repeated > 1 && glyphLength + SequenceCost(repeated - 1) < repeated * glyphLength;
+        repeats && repeated > 1 && glyphLength + RepeatCost(repeated - 1) <= repeated * glyphLength;
     MoveTo(row, column, sent);
     SetPen(cell);
     AppendGlyph(cell.glyph);
