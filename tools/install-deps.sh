@@ -17,6 +17,7 @@ packages=(
   tmux                        # end-to-end tests in a real terminal
   valgrind                    # instruction counts in the benchmark
   util-linux                  # setpriv, setsid
+  bsdutils                    # script: the pseudo-terminal of the palette tests
   python3                     # tools/soak.sh: random keys, a pseudo-terminal
   dpkg-dev file               # dpkg-shlibdeps: the Debian package's library versions
   emscripten                  # the browser edition (WebAssembly)
