@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     }
     report.emulators.push_back(e);
   }
-  if (emulators) MeasureEmulators(report, 3);
+  if (emulators) MeasureEmulators(report, 7);  // tmux and xterm move by a tenth between feeds: the least of seven
 
   if (scaling) {
     bench::RunOptions made = options;
