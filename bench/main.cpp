@@ -80,7 +80,20 @@ std::int64_t PaletteFadeFrameBytes(const bench::Recording& fades) {
   return most;
 }
 
+// Each emulator gets our stream as our renderer sends it there: the REP
+// it would use there (DetectRepeat with that emulator's environment).
+// xterm.js passes for any xterm, so it gets what an unknown terminal gets.
+const std::string& OurStreamFor(const bench::ModeFigures& m, console::terminal::Repeat repeat) {
+  switch (repeat) {
+    case console::terminal::Repeat::Ascii: return m.asciiRepeatStream;
+    case console::terminal::Repeat::None: return m.noRepeatStream;
+    case console::terminal::Repeat::Any: break;
+  }
+  return m.stream;
+}
+
 void MeasureEmulators(bench::Report& report, int repeats) {
+  using console::terminal::DetectRepeat;
   std::string dir = (fs::temp_directory_path() / "terminal-bench-streams-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) return;
   struct Stream {
@@ -104,20 +117,25 @@ void MeasureEmulators(bench::Report& report, int repeats) {
   }
   std::vector<std::string> files;
   for (const Stream& s : streams) files.push_back(s.file);
-  // tmux repeats only ASCII: it gets ours as sent to it.
-  std::vector<std::string> tmuxFiles = files;
-  for (std::size_t i = 0; i < streams.size(); ++i)
-    if (streams[i].who == 0)
-      for (const bench::ModeFigures& m : report.modes)
-        if (m.mode == bench::ColourMode::Palette256 && m.workload == streams[i].workload) {
-          tmuxFiles[i] = streams[i].file + "-ascii-repeat";
-          std::ofstream(tmuxFiles[i], std::ios::binary) << m.asciiRepeatStream;
-        }
+  auto filesFor = [&](console::terminal::Repeat repeat, const char* suffix) {
+    std::vector<std::string> chosen = files;
+    for (std::size_t i = 0; i < streams.size(); ++i)
+      if (streams[i].who == 0 && repeat != console::terminal::Repeat::Any)
+        for (const bench::ModeFigures& m : report.modes)
+          if (m.mode == bench::ColourMode::Palette256 && m.workload == streams[i].workload) {
+            chosen[i] = streams[i].file + suffix;
+            std::ofstream(chosen[i], std::ios::binary) << OurStreamFor(m, repeat);
+          }
+    return chosen;
+  };
+  const std::vector<std::string> xtermJsFiles = filesFor(DetectRepeat("xterm-256color", nullptr, nullptr), "-xterm.js");
+  const std::vector<std::string> tmuxFiles = filesFor(DetectRepeat("tmux-256color", "/tmp/tmux", nullptr), "-tmux");
+  const std::vector<std::string> xtermFiles = filesFor(DetectRepeat("xterm-256color", nullptr, "XTerm(379)"), "-xterm");
   const std::string script = std::string(ZINTRA_BENCH_DIR) + "/xtermjs_feed.mjs";
   const bench::EmulatorRun runs[] = {
-      bench::MeasureXtermJs(script, files, console::kRows, console::kColumns, 3 * repeats),
+      bench::MeasureXtermJs(script, xtermJsFiles, console::kRows, console::kColumns, 3 * repeats),
       bench::MeasureTmux(tmuxFiles, console::kRows, console::kColumns, repeats),
-      bench::MeasureXterm(files, console::kRows, console::kColumns, repeats)};
+      bench::MeasureXterm(xtermFiles, console::kRows, console::kColumns, repeats)};
   for (const bench::EmulatorRun& run : runs)
     for (const char* workload : {"reader-tour", "form"}) {
       bench::EmulatorFigures e{workload, run.emulator, run.note};
@@ -185,7 +203,7 @@ int main(int argc, char** argv) {
     }
     report.emulators.push_back(e);
   }
-  if (emulators) MeasureEmulators(report, 3);
+  if (emulators) MeasureEmulators(report, 7);  // tmux and xterm move by a tenth between feeds: the least of seven
 
   if (scaling) {
     bench::RunOptions made = options;
@@ -213,6 +231,7 @@ int main(int argc, char** argv) {
   for (bench::ModeFigures& m : report.modes) {  // the streams have been fed
     m.stream.clear();
     m.asciiRepeatStream.clear();
+    m.noRepeatStream.clear();
     for (bench::PeerFigures& p : m.peers) p.stream.clear();
   }
 

@@ -97,14 +97,17 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   {
     // Where our bytes go, our stream, and each frame against drawing its
     // screen afresh.
-    {
-      StringSink ascii;
-      auto tmuxLike = std::make_unique<console::terminal::Renderer>(ascii, mode);
-      tmuxLike->SetRepeat(console::terminal::Repeat::Ascii);
-      tmuxLike->SetTerminalColumns(o.terminalColumns);
-      for (const console::Display& d : recording.frames) tmuxLike->Frame(d);
-      f.asciiRepeatBytes = ascii.text.size();
-      f.asciiRepeatStream = std::move(ascii.text);
+    // The streams sent where REP repeats only ASCII (tmux) and where it is
+    // not used (xterm, and any terminal not known to repeat).
+    for (const auto repeat : {console::terminal::Repeat::Ascii, console::terminal::Repeat::None}) {
+      StringSink sink;
+      auto other = std::make_unique<console::terminal::Renderer>(sink, mode);
+      other->SetRepeat(repeat);
+      other->SetTerminalColumns(o.terminalColumns);
+      for (const console::Display& d : recording.frames) other->Frame(d);
+      const bool ascii = repeat == console::terminal::Repeat::Ascii;
+      (ascii ? f.asciiRepeatBytes : f.noRepeatBytes) = sink.text.size();
+      (ascii ? f.asciiRepeatStream : f.noRepeatStream) = std::move(sink.text);
     }
     SequenceBreakdown breakdown;
     StringSink stream;
@@ -246,6 +249,10 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   // look at or feed into another terminal by hand.
   if (const char* dump = std::getenv("TERMINAL_BENCH_DUMP")) {
     std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-ours", std::ios::binary) << f.stream;
+    std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-ours-ascii-repeat", std::ios::binary)
+        << f.asciiRepeatStream;
+    std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-ours-no-repeat", std::ios::binary)
+        << f.noRepeatStream;
     for (const PeerFigures& p : f.peers)
       std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-" + p.name, std::ios::binary) << p.stream;
   }
@@ -267,6 +274,8 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   if (!o.keepStreams) {
     f.asciiRepeatStream.clear();
     f.asciiRepeatStream.shrink_to_fit();
+    f.noRepeatStream.clear();
+    f.noRepeatStream.shrink_to_fit();
     f.stream.clear();
     f.stream.shrink_to_fit();
     for (PeerFigures& p : f.peers) {

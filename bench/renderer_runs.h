@@ -59,6 +59,8 @@ struct ModeFigures {
   std::string stream;        // ours
   std::string asciiRepeatStream;        // ours where only ASCII repeats (tmux)
   std::uint64_t asciiRepeatBytes = 0;
+  std::string noRepeatStream;           // ours with no REP (xterm, xterm.js)
+  std::uint64_t noRepeatBytes = 0;
   std::int64_t vtermCpuNs = -1;
   std::vector<PeerFigures> peers;
 

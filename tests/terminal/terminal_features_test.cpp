@@ -16,7 +16,7 @@ struct RepeatCase {
 
 TEST(DetectRepeat, OnlyTerminalsKnownToRepeat) {
   const RepeatCase cases[] = {
-      {"xterm-256color", nullptr, "XTerm(379)", Repeat::Any},  // xterm itself
+      {"xterm-256color", nullptr, "XTerm(379)", Repeat::None},  // xterm itself: its REP costs more than the glyphs
       {"xterm-256color", nullptr, nullptr, Repeat::None},      // something that calls itself xterm
       {"screen", "/tmp/tmux-0/default,1,0", nullptr, Repeat::Ascii},
       {"xterm-256color", "/tmp/tmux-0/default,1,0", "XTerm(379)", Repeat::Ascii},  // tmux inside xterm

@@ -48,8 +48,10 @@ ColourMode DetectColourMode(const char* term, const char* colorTerm) {
 Repeat DetectRepeat(const char* term, const char* tmux, const char* xtermVersion) {
   const std::string_view name = term != nullptr ? term : "";
   if ((tmux != nullptr && *tmux != 0) || name.starts_with("tmux")) return Repeat::Ascii;
-  if ((xtermVersion != nullptr && *xtermVersion != 0) || name.starts_with("foot") || name == "xterm-kitty")
-    return Repeat::Any;
+  // xterm repeats any glyph, but draws each repeated one as a text run of
+  // its own: REP costs it about 3.5 times the glyphs written out.
+  if (xtermVersion != nullptr && *xtermVersion != 0) return Repeat::None;
+  if (name.starts_with("foot") || name == "xterm-kitty") return Repeat::Any;
   return Repeat::None;
 }
 

@@ -21,6 +21,9 @@ constexpr int kMendedCellsMost = 16;
 // "ESC [ n <final>": the length of a sequence with one number.
 int SequenceCost(int number) { return 3 + DecimalDigits(static_cast<unsigned>(number)); }
 
+// "ESC [ n b" as AppendSequence writes it: the n left out when it is 1.
+int RepeatCost(int count) { return count == 1 ? 3 : SequenceCost(count); }
+
 // PC cursors in the lower part of the cell (such as lines 6-7) are an
 // underline, taller ones a block; both blink as the PC's hardware cursor.
 int CursorStyle(std::uint16_t shape) {
@@ -28,13 +31,23 @@ int CursorStyle(std::uint16_t shape) {
   return start >= 5 && start <= end ? 3 : 1;
 }
 
-// One way of writing a cursor motion, built so that its length is its
-// cost (the bytes are what would be sent).
+// What a sequence or a glyph costs an emulator beyond its bytes (a
+// dispatch, a cell), in bytes: measured in libvterm and xterm.js, a motion
+// made of fewer of them is cheaper even at a few more bytes (one CUP
+// rather than a vertical and a horizontal move; a move rather than three
+// glyphs written again).
+constexpr int kItemCost = 4;
+
+// One way of writing a cursor motion, built so that its cost is worked out
+// from what would be sent: its bytes, and kItemCost for each sequence and
+// each glyph in it.
 class Motion {
  public:
   void Add(std::string_view text) {
-    for (char c : text)
+    for (char c : text) {
       if (length_ < sizeof text_) text_[length_++] = c;
+      sequences_ += c == '\x1b';
+    }
   }
   void Number(int value) {
     char digits[kMaxDecimalDigits];
@@ -49,19 +62,26 @@ class Motion {
   void Glyph(std::uint8_t glyph) {
     char utf8[4];
     Add(std::string_view(utf8, Cp437ToUtf8(glyph, utf8)));
+    ++glyphs_;
   }
-  int length() const { return static_cast<int>(length_); }
+  // `other` sent after this.
+  void Then(const Motion& other) {
+    Add(other.text());
+    glyphs_ += other.glyphs_;
+  }
   std::string_view text() const { return {text_, length_}; }
-  bool ShorterThan(const Motion& other) const { return length_ < other.length_; }
+  int Cost() const { return static_cast<int>(length_) + kItemCost * (sequences_ + glyphs_); }
+  bool CheaperThan(const Motion& other) const { return Cost() < other.Cost(); }
 
  private:
   char text_[64];
   std::size_t length_ = 0;
+  int sequences_ = 0, glyphs_ = 0;
 };
 
-// Keeps `candidate` in `best` when shorter; `valid` false for an unused best.
+// Keeps `candidate` in `best` when cheaper; `valid` false for an unused best.
 void Keep(Motion& best, bool& valid, const Motion& candidate) {
-  if (!valid || candidate.ShorterThan(best)) {
+  if (!valid || candidate.CheaperThan(best)) {
     best = candidate;
     valid = true;
   }
@@ -421,9 +441,12 @@ void Renderer::DrawRowDiff(int row, Shown* sent) {
       --repeated;
       --lastChanged;
     }
+    // REP also where it ties with the glyphs written out: a terminal that
+    // repeats need not decode them again (libvterm's REP costs it under
+    // half of writing each glyph; a box-drawing glyph, a quarter).
     const int glyphLength = Cp437Utf8Length(cell.glyph);
     const bool repeat =
-        repeats && repeated > 1 && glyphLength + SequenceCost(repeated - 1) < repeated * glyphLength;
+        repeats && repeated > 1 && glyphLength + RepeatCost(repeated - 1) <= repeated * glyphLength;
     MoveTo(row, column, sent);
     SetPen(cell);
     AppendGlyph(cell.glyph);
@@ -569,8 +592,8 @@ void Renderer::MoveTo(int row, int column, const Shown* sent) {
       }
     }
     Motion relative = vertical;
-    relative.Add(horizontal.text());
-    if (relative.ShorterThan(best)) best = relative;
+    relative.Then(horizontal);
+    if (relative.CheaperThan(best)) best = relative;
   }
   Append(best.text());
   pen_.row = row;

@@ -21,11 +21,13 @@ enum class ColourMode { Ansi16, Palette256, TrueColour };
 // anything else: the 16 ANSI colours. Null pointers count as unset.
 ColourMode DetectColourMode(const char* term, const char* colorTerm);
 
-// What the terminal repeats on ESC [ n b (REP): any glyph in xterm itself
-// (it sets XTERM_VERSION), foot and kitty; only ASCII in a tmux pane (TMUX
-// set, or TERM tmux*: tmux 3.3 repeats nothing after a UTF-8 character).
-// Other terminals that call themselves xterm do not all have it. Null
-// pointers count as unset.
+// What the terminal repeats on ESC [ n b (REP), where REP costs it no more
+// than the glyphs written out: any glyph in foot and kitty; only ASCII in a
+// tmux pane (TMUX set, or TERM tmux*: tmux 3.3 repeats nothing after a
+// UTF-8 character). xterm itself (it sets XTERM_VERSION) repeats any glyph
+// but draws each repeated one on its own, several times the cost of the
+// glyphs: it gets none. Other terminals that call themselves xterm do not
+// all have it. Null pointers count as unset.
 enum class Repeat { None, Ascii, Any };
 Repeat DetectRepeat(const char* term, const char* tmux, const char* xtermVersion);
 

@@ -8,8 +8,10 @@
 // A frame first compares display memory and the text colours with the
 // last frame's and converts only the rows that changed, so a frame in
 // which nothing changed costs next to nothing. Each cursor motion is
-// built in every way it could be written and the shortest is sent (line
-// feeds are never used: xterm does its event handling at each one).
+// built in every way it could be written and the cheapest is sent: its
+// bytes, with a few more for each sequence and glyph in it, as each costs
+// the terminal a dispatch or a cell (line feeds are never used: xterm does
+// its event handling at each one).
 #pragma once
 
 #include <array>
