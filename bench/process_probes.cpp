@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,30 +28,46 @@ struct Child {
   int master = -1;
 };
 
-// `startFd` (when not -1): the child writes there, just before it runs the
-// program, the steady clock's time, so a start is timed from the exec and
-// not from the fork of a large benchmark process.
-Child Spawn(const std::vector<std::string>& argv, const char* directory = nullptr, int startFd = -1) {
+// The program on a new pseudo-terminal of 80x25, its session leader with the
+// terminal as its controlling one, through posix_spawn: its vfork-like clone
+// copies none of the benchmark's pages, whose copy (and its teardown at the
+// exec) a fork would add to every start timed. `spawned` (when not null)
+// gets the steady clock's time just before the spawn.
+Child Spawn(const std::vector<std::string>& argv, const char* directory = nullptr,
+            SteadyClock::time_point* spawned = nullptr) {
   Child child;
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  child.pid = forkpty(&child.master, nullptr, nullptr, &size);
-  if (child.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("COLORTERM");
-    if (directory != nullptr && chdir(directory) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (startFd >= 0) {
-      const std::int64_t now = SteadyClock::now().time_since_epoch().count();
-      if (write(startFd, &now, sizeof now) != sizeof now) _exit(125);
-      close(startFd);
-    }
-    execv(args[0], args.data());
-    _exit(127);
+  int terminal = -1;
+  char name[128];
+  if (openpty(&child.master, &terminal, name, nullptr, &size) != 0) return child;
+  close(terminal);  // the child opens it by name, which makes it its controlling terminal
+  fcntl(child.master, F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("TERM=") && !entry.starts_with("COLORTERM=")) environment.emplace_back(entry);
   }
+  environment.emplace_back("TERM=xterm-256color");
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, name, O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  if (directory != nullptr) posix_spawn_file_actions_addchdir_np(&actions, directory);
+  if (spawned != nullptr) *spawned = SteadyClock::now();
+  if (posix_spawn(&child.pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) child.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   return child;
 }
 
@@ -215,15 +232,9 @@ double FirstFrameMs(const std::string& programPath, bool answersColours, int run
   const std::string replies = (answersColours ? ColourReplies() : std::string()) + "\x1b[?62;22c";
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
-    int start[2];
-    if (pipe2(start, O_CLOEXEC) != 0) break;
-    Child child = Spawn({programPath}, scratch.c_str(), start[1]);
-    close(start[1]);
-    std::int64_t startTicks = 0;
-    const bool started = read(start[0], &startTicks, sizeof startTicks) == sizeof startTicks;
-    close(start[0]);
-    const SteadyClock::time_point t0 =
-        started ? SteadyClock::time_point(SteadyClock::duration(startTicks)) : SteadyClock::now();
+    SteadyClock::time_point t0;
+    Child child = Spawn({programPath}, scratch.c_str(), &t0);
+    if (child.pid < 0) break;
     // Answers once the queries are out (the last colour query or Device
     // Attributes), as a terminal would, then waits for the frame's end.
     std::string got;
