@@ -209,7 +209,9 @@ int main(int argc, char** argv) {
     bench::RunOptions made = options;
     made.oldNcurses = false;
     made.keepStreams = false;
-    made.repeats = std::min(repeats, 3);
+    // As many passes as the workloads: each frame's median against its
+    // screen drawn afresh needs them as much there.
+    made.repeats = repeats;
     const console::Display& base = Busiest(recordings[0]);
     for (auto [rows, columns] : {std::pair{console::kRows, console::kColumns}, std::pair{80, 250}}) {
       made.terminalRows = rows;
