@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
+
 namespace hardening {
 namespace {
 
@@ -54,17 +56,6 @@ TerminalRun Parse(const std::string& output) {
     else if (key == "row") run.rows.push_back(value);
   }
   return run;
-}
-
-std::string OutputOf(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-    pclose(pipe);
-  }
-  return out;
 }
 
 // The VGA text colours in the terminal's (ANSI) order, as the DAC holds
@@ -133,7 +124,7 @@ TEST_P(FormPaletteInXtermJs, EntriesFollowTheDacAndTheUsersColoursComeBack) {
 
   const std::string command = "cd '" + directory.string() + "' && node '" ZINTRA_XTERMJS_TERMINAL "' '" +
                               modules.string() + "' steps.json '" APPLYFORM_BINARY "'";
-  const std::string output = OutputOf(command);
+  const std::string output = test_support::RunCommand(command).output;
   std::filesystem::remove_all(directory);
   const TerminalRun run = Parse(output);
 

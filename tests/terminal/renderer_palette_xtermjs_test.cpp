@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "terminal/renderer.h"
+#include "process.h"
 
 namespace console::terminal {
 namespace {
@@ -21,17 +22,6 @@ class Collect : public ByteSink {
   void Write(const char* bytes, std::size_t count) override { text.append(bytes, count); }
   std::string text;
 };
-
-std::string OutputOf(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[512];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 TEST(PaletteModeInXtermJs, TheEntriesEndAtTheFadedDacColours) {
   const std::filesystem::path script = ZINTRA_XTERMJS_FEED;
@@ -56,7 +46,7 @@ TEST(PaletteModeInXtermJs, TheEntriesEndAtTheFadedDacColours) {
   ASSERT_GE(fd, 0);
   close(fd);
   std::ofstream(file, std::ios::binary) << out.text;
-  const std::string palette = OutputOf("node " + script.string() + " --palette " + file);
+  const std::string palette = test_support::RunCommand("node " + script.string() + " --palette " + file).output;
   std::remove(file);
   for (int pc = 0; pc < 16; ++pc) {
     const Rgb rgb = DacRgb(display.dac, pc);
