@@ -23,6 +23,7 @@
 #include <string>
 
 #include "bench/byte_counter.h"
+#include "bench/cpu_clock.h"
 #include "bench/emulator_probes.h"
 #include "bench/fade_probe.h"
 #include "bench/instruction_counts.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
   const bench::Recording recordings[] = {bench::RecordReaderTour(), bench::RecordForm()};
   bench::RunOptions options;
   options.repeats = repeats;
+  report.timerOverheadNs = options.timerOverheadNs = bench::TimerOverheadNs(bench::kTimerOverheadSamples);
   for (const bench::Recording& r : recordings) {
     Check(r);
     for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256,
@@ -207,7 +209,9 @@ int main(int argc, char** argv) {
     bench::RunOptions made = options;
     made.oldNcurses = false;
     made.keepStreams = false;
-    made.repeats = std::min(repeats, 3);
+    // As many passes as the workloads: each frame's median against its
+    // screen drawn afresh needs them as much there.
+    made.repeats = repeats;
     const console::Display& base = Busiest(recordings[0]);
     for (auto [rows, columns] : {std::pair{console::kRows, console::kColumns}, std::pair{80, 250}}) {
       made.terminalRows = rows;

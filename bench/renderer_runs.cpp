@@ -1,8 +1,10 @@
 #include "bench/renderer_runs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench/allocation_counter.h"
@@ -60,7 +62,7 @@ PeerFigures RunPeer(const std::string& name, const std::vector<PeerFrame>& frame
     if (repeat == 0) p.bytes = bytes;
   }
   p.measured = true;
-  p.cpuNsPerFrame = Median(times);
+  p.cpuNsPerFrame = NetMedian(std::move(times), o.timerOverheadNs);
   return p;
 }
 
@@ -115,7 +117,6 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
     copy->SetRepeat(o.repeat);
     renderer->SetTerminalColumns(o.terminalColumns);
     copy->SetTerminalColumns(o.terminalColumns);
-    std::vector<std::int64_t> fresh;
     for (const console::Display& d : recording.frames) {
       const std::size_t before = stream.text.size();
       renderer->Frame(d);
@@ -124,23 +125,49 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
       anew->SetRepeat(o.repeat);
       anew->SetTerminalColumns(o.terminalColumns);
-      const std::int64_t t0 = ThreadCpuNs();
       anew->Frame(d);
-      fresh.push_back(ThreadCpuNs() - t0);
       const double ratio = static_cast<double>(stream.text.size() - before) / static_cast<double>(afresh.bytes());
       if (ratio > f.maxFrameOverFullRedraw) f.maxFrameOverFullRedraw = ratio;
     }
-    f.fullRedrawCpuNs = Median(fresh);
     f.breakdown = breakdown.Summary();
     f.stream = std::move(stream.text);
   }
 
-  std::vector<std::int64_t> ours, unchanged;
-  std::vector<std::vector<std::int64_t>> perFrame(f.frames);
+  // Each pass: every frame through one renderer (and the same frame again,
+  // nothing changed), then every frame's screen drawn afresh by a new
+  // renderer, its construction outside the timed region. Afresh runs in a
+  // loop of its own so that its cold renderers do not push ours out of
+  // the caches. The renderer reads the whole display each frame: as in the
+  // programs, that is one display (their video memory), each frame copied
+  // into it before the timed region as the program has just written it,
+  // not hundreds of copies read cold from the recording (the peers, too,
+  // get their cells prepared before theirs).
+  auto video = std::make_unique<console::Display>();
+  std::vector<std::int64_t> ours, unchanged, fresh;
+  std::vector<std::vector<std::int64_t>> perFrame(f.frames), freshPerFrame(f.frames);
   for (auto& times : perFrame) times.reserve(static_cast<std::size_t>(o.repeats));
+  for (auto& times : freshPerFrame) times.reserve(static_cast<std::size_t>(o.repeats));
   ours.reserve(f.frames * static_cast<std::size_t>(o.repeats));
   unchanged.reserve(f.frames * static_cast<std::size_t>(o.repeats));
+  fresh.reserve(f.frames * static_cast<std::size_t>(o.repeats));
+  auto drawAfresh = [&] {
+    for (std::size_t i = 0; i < f.frames; ++i) {
+      ByteCounter afresh;
+      auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
+      anew->SetRepeat(o.repeat);
+      anew->SetTerminalColumns(o.terminalColumns);
+      *video = recording.frames[i];
+      const std::int64_t t0 = ThreadCpuNs();
+      anew->Frame(*video);
+      const std::int64_t spent = ThreadCpuNs() - t0;
+      fresh.push_back(spent);
+      freshPerFrame[i].push_back(spent);
+    }
+  };
   for (int repeat = 0; repeat < o.repeats; ++repeat) {
+    // The two loops take turns going first, so that neither gains from
+    // the state a shared machine is in at its time.
+    if (repeat % 2 == 1) drawAfresh();
     ByteCounter counter;
     auto renderer = std::make_unique<console::terminal::Renderer>(counter, mode);
     renderer->SetRepeat(o.repeat);
@@ -148,11 +175,11 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
     const std::uint64_t before = AllocationCount();
     SetAllocationCounting(true);
     for (std::size_t i = 0; i < f.frames; ++i) {
-      const console::Display& d = recording.frames[i];
+      *video = recording.frames[i];
       const std::int64_t t0 = ThreadCpuNs();
-      renderer->Frame(d);
+      renderer->Frame(*video);
       const std::int64_t t1 = ThreadCpuNs();
-      renderer->Frame(d);  // the same again: nothing to send
+      renderer->Frame(*video);  // the same again: nothing to send
       const std::int64_t t2 = ThreadCpuNs();
       ours.push_back(t1 - t0);
       perFrame[i].push_back(t1 - t0);
@@ -163,10 +190,25 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       f.bytes = counter.bytes();
       f.rendererAllocations = AllocationCount() - before;
     }
+    if (repeat % 2 == 0) drawAfresh();
   }
-  for (const auto& times : perFrame) f.maxFrameCpuNs = std::max(f.maxFrameCpuNs, Median(times));
-  f.cpuNsPerFrame = Median(ours);
-  f.unchangedFrameCpuNs = Median(unchanged);
+  const std::int64_t overhead = o.timerOverheadNs;
+  for (std::size_t i = 0; i < f.frames; ++i) {
+    const std::int64_t mine = NetMedian(perFrame[i], overhead), anew = NetMedian(freshPerFrame[i], overhead);
+    f.maxFrameCpuNs = std::max(f.maxFrameCpuNs, mine);
+    // The first frame is itself a new renderer's first frame: the same
+    // work as afresh, its ratio 1 but for noise.
+    const double ratio = i > 0 && anew > 0 ? static_cast<double>(mine) / static_cast<double>(anew) : 0;
+    if (ratio > f.maxFrameCpuOverFullRedraw) {
+      f.maxFrameCpuOverFullRedraw = ratio;
+      f.maxFrameCpuOverFullRedrawAt = i;
+      f.maxFrameCpuOverFullRedrawOurs = mine;
+      f.maxFrameCpuOverFullRedrawAfresh = anew;
+    }
+  }
+  f.cpuNsPerFrame = NetMedian(std::move(ours), overhead);
+  f.unchangedFrameCpuNs = NetMedian(std::move(unchanged), overhead);
+  f.fullRedrawCpuNs = NetMedian(std::move(fresh), overhead);
 
   if (o.oldNcurses) {
     std::vector<std::int64_t> theirs;
@@ -179,8 +221,9 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       std::uint64_t bytes = 0;
       SequenceBreakdown breakdown;
       for (const console::Display& d : recording.frames) {
+        *video = d;  // the same video memory as ours
         const std::int64_t t0 = ThreadCpuNs();
-        curses.Frame(d);
+        curses.Frame(*video);
         theirs.push_back(ThreadCpuNs() - t0);
         bytes += curses.Drain(repeat == 0 ? &breakdown : nullptr);
       }
@@ -189,7 +232,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
         f.ncursesBreakdown = breakdown.Summary();
       }
     }
-    f.ncursesCpuNsPerFrame = Median(theirs);
+    f.ncursesCpuNsPerFrame = NetMedian(std::move(theirs), o.timerOverheadNs);
   }
 
   const std::vector<PeerFrame> frames = PeerFrames(recording.frames, mode);

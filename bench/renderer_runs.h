@@ -38,9 +38,15 @@ struct ModeFigures {
   std::uint64_t scrollLowerBoundBytes = 0;  // when the terminal may scroll too
   std::uint64_t textFloorBytes = 0;
   double maxFrameOverFullRedraw = 0;       // worst frame's bytes / drawing that screen afresh
+  // CPU medians, the timer's own cost taken off.
   std::int64_t cpuNsPerFrame = 0;          // median
   std::int64_t maxFrameCpuNs = 0;          // the slowest frame (median over the passes)
-  std::int64_t fullRedrawCpuNs = 0;        // drawing a whole screen afresh (median)
+  std::int64_t fullRedrawCpuNs = 0;        // drawing a frame's screen afresh (median)
+  // Each frame against drawing its own screen afresh (a new renderer's
+  // first frame), the medians of both over the same passes: the worst.
+  double maxFrameCpuOverFullRedraw = 0;
+  std::size_t maxFrameCpuOverFullRedrawAt = 0;  // that frame
+  std::int64_t maxFrameCpuOverFullRedrawOurs = 0, maxFrameCpuOverFullRedrawAfresh = 0;
   std::int64_t unchangedFrameCpuNs = 0;    // a frame in which nothing changed (median)
   std::int64_t ncursesCpuNsPerFrame = 0;   // median
   std::uint64_t rendererAllocations = 0;   // during our renderer's frames
@@ -67,6 +73,9 @@ struct ModeFigures {
 
 struct RunOptions {
   int repeats = 5;
+  // What an empty timed region costs (TimerOverheadNs): taken off every
+  // per-frame median.
+  std::int64_t timerOverheadNs = 0;
   int terminalRows = console::kRows, terminalColumns = console::kColumns;
   bool oldNcurses = true;  // the reference as the benchmark used it before
   bool keepStreams = true;

@@ -1,5 +1,7 @@
 #include "bench/report.h"
 
+#include "bench/cpu_clock.h"
+
 namespace bench {
 namespace {
 
@@ -74,16 +76,17 @@ void PrintTable(std::FILE* out, const Report& r) {
   std::fprintf(out, "\n\n### Renderer CPU per frame (ns, median)\n\n");
   std::fprintf(out,
                "| workload | mode | ours | ncurses at its best | termbox | tickit | ÷ ncurses-best | nothing changed | "
-               "slowest frame | a screen afresh | instr/frame | ncurses (before) instr/frame | allocations |\n"
-               "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+               "slowest frame | a screen afresh | worst frame ÷ its afresh | instr/frame | ncurses (before) instr/frame | "
+               "allocations |\n"
+               "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   for (const ModeFigures& m : r.modes) {
     const PeerFigures* best = m.Peer("ncurses-best");
-    std::fprintf(out, "| %s | %s | %lld | %s | %s | %s | %s | %lld | %lld | %lld | ", m.workload.c_str(),
+    std::fprintf(out, "| %s | %s | %lld | %s | %s | %s | %s | %lld | %lld | %lld | %.2f | ", m.workload.c_str(),
                  ModeName(m.mode), static_cast<long long>(m.cpuNsPerFrame), Cpu(best).c_str(),
                  Cpu(m.Peer("termbox")).c_str(), Cpu(m.Peer("tickit")).c_str(),
                  best != nullptr && best->measured ? RatioText(m.cpuNsPerFrame, best->cpuNsPerFrame).c_str() : "–",
                  static_cast<long long>(m.unchangedFrameCpuNs), static_cast<long long>(m.maxFrameCpuNs),
-                 static_cast<long long>(m.fullRedrawCpuNs));
+                 static_cast<long long>(m.fullRedrawCpuNs), m.maxFrameCpuOverFullRedraw);
     if (m.instructionsPerFrame >= 0)
       std::fprintf(out, "%.0f | %.0f | ", m.instructionsPerFrame, m.ncursesInstructionsPerFrame);
     else
@@ -91,6 +94,11 @@ void PrintTable(std::FILE* out, const Report& r) {
     std::fprintf(out, "%llu |\n", static_cast<unsigned long long>(AllocationsAfterStartup(m)));
   }
 
+  std::fprintf(out,
+               "\nEvery CPU median here and below has the timer's own cost taken off: an empty timed region (two "
+               "reads of the thread's CPU clock, a system call) took %lld ns, the median of %d on the same thread "
+               "in this run.\n",
+               static_cast<long long>(r.timerOverheadNs), kTimerOverheadSamples);
   std::fprintf(out, "\n### The same final screen\n\nEach stream fed into libvterm, its last screen against ours:\n\n");
   for (const ModeFigures& m : r.modes)
     for (const PeerFigures& p : m.peers) {
@@ -121,20 +129,21 @@ void PrintTable(std::FILE* out, const Report& r) {
   std::fprintf(out, "\n### Scaling (256 colours, per frame)\n\n");
   std::fprintf(out,
                "| frames | terminal | ours B | ncurses-best B | termbox B | tickit B | ours ns | ncurses-best ns | "
-               "termbox ns | tickit ns | worst frame ÷ afresh (bytes) | ours ns ÷ afresh ns |\n"
-               "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+               "termbox ns | tickit ns | worst frame ÷ afresh (bytes) | ours ns ÷ afresh ns | worst frame ÷ its "
+               "afresh (ns) |\n"
+               "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   // One row a made-up sequence: the scaling cases, then the fades.
   auto scalingRow = [&](const ModeFigures& m) {
     auto perFrame = [&](const PeerFigures* p) {
       return p != nullptr && p->measured ? Format("%.0f", PerFrame(static_cast<double>(p->bytes), m.frames)) : "–";
     };
-    std::fprintf(out, "| %s (%s) | %dx%d | %.0f | %s | %s | %s | %lld | %s | %s | %s | %.2f | %.2f |\n",
+    std::fprintf(out, "| %s (%s) | %dx%d | %.0f | %s | %s | %s | %lld | %s | %s | %s | %.2f | %.2f | %.2f |\n",
                  m.workload.c_str(), ModeName(m.mode), m.terminalColumns, m.terminalRows,
                  PerFrame(static_cast<double>(m.bytes), m.frames), perFrame(m.Peer("ncurses-best")).c_str(),
                  perFrame(m.Peer("termbox")).c_str(), perFrame(m.Peer("tickit")).c_str(),
                  static_cast<long long>(m.cpuNsPerFrame), Cpu(m.Peer("ncurses-best")).c_str(),
                  Cpu(m.Peer("termbox")).c_str(), Cpu(m.Peer("tickit")).c_str(), m.maxFrameOverFullRedraw,
-                 Ratio(m.cpuNsPerFrame, m.fullRedrawCpuNs));
+                 Ratio(m.cpuNsPerFrame, m.fullRedrawCpuNs), m.maxFrameCpuOverFullRedraw);
   };
   for (const ModeFigures& m : r.scaling) scalingRow(m);
   for (const ModeFigures& m : r.fades) scalingRow(m);
@@ -222,9 +231,10 @@ void PrintJsonLines(std::FILE* out, const Report& r) {
     else
       std::fprintf(out, "\"ncurses_best_bytes\":null,\"ncurses_best_cpu_ns_per_frame\":null,");
     std::fprintf(out,
-                 "\"text_floor_bytes\":%llu,\"max_frame_bytes_over_full_redraw\":%.4f,\"unchanged_frame_cpu_ns\":%lld}\n",
+                 "\"text_floor_bytes\":%llu,\"max_frame_bytes_over_full_redraw\":%.4f,\"unchanged_frame_cpu_ns\":%lld,"
+                 "\"max_frame_cpu_over_full_redraw\":%.4f}\n",
                  static_cast<unsigned long long>(m.textFloorBytes), m.maxFrameOverFullRedraw,
-                 static_cast<long long>(m.unchangedFrameCpuNs));
+                 static_cast<long long>(m.unchangedFrameCpuNs), m.maxFrameCpuOverFullRedraw);
   };
   auto peerLines = [&](const ModeFigures& m) {
     for (const PeerFigures& p : m.peers)
@@ -233,6 +243,7 @@ void PrintJsonLines(std::FILE* out, const Report& r) {
                      m.workload.c_str(), ModeName(m.mode), p.name.c_str(), static_cast<unsigned long long>(p.bytes),
                      static_cast<long long>(p.cpuNsPerFrame));
   };
+  std::fprintf(out, "{\"timer_overhead_ns\":%lld}\n", static_cast<long long>(r.timerOverheadNs));
   for (const ModeFigures& m : r.modes) modeLine(m);
   for (const ModeFigures& m : r.modes) peerLines(m);
   for (const EmulatorFigures& e : r.emulators) {
@@ -282,11 +293,12 @@ void PrintGoals(std::FILE* out, const Report& r) {
       worstBytes = m.maxFrameOverFullRedraw;
       worstBytesAt = m.workload + " " + ModeName(m.mode);
     }
-    const double cpu = Ratio(m.maxFrameCpuNs, m.fullRedrawCpuNs);
-    if (cpu > worstCpu) {
-      worstCpu = cpu;
+    if (m.maxFrameCpuOverFullRedraw > worstCpu) {
+      worstCpu = m.maxFrameCpuOverFullRedraw;
       worstCpuAt = m.workload + " " + ModeName(m.mode) + " " + std::to_string(m.terminalColumns) + "x" +
-                   std::to_string(m.terminalRows);
+                   std::to_string(m.terminalRows) + " frame " + std::to_string(m.maxFrameCpuOverFullRedrawAt) +
+                   ": " + std::to_string(m.maxFrameCpuOverFullRedrawOurs) + " ns against " +
+                   std::to_string(m.maxFrameCpuOverFullRedrawAfresh) + " ns afresh";
     }
   };
   for (const ModeFigures& m : r.modes) look(m);
@@ -294,7 +306,9 @@ void PrintGoals(std::FILE* out, const Report& r) {
   for (const ModeFigures& m : r.fades) look(m);
   Goal(out, "no frame costs more bytes than drawing its screen afresh", worstBytes <= 1.0,
        Format("worst %.2f x, ", worstBytes) + worstBytesAt);
-  Goal(out, "no frame costs more CPU than drawing its screen afresh (slowest frame's median over a screen afresh)",
+  Goal(out,
+       "no frame costs more CPU than drawing its screen afresh (each frame's median over the median of a new "
+       "renderer drawing that frame's screen, the worst frame)",
        worstCpu <= 1.0, Format("worst %.2f x, ", worstCpu) + worstCpuAt);
   if (r.paletteFadeFrameBytes >= 0)
     Goal(out, "a fade frame <= 400 bytes in the palette mode", r.paletteFadeFrameBytes <= 400,

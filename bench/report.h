@@ -41,6 +41,7 @@ struct Report {
   bool fadeMeasured = false;
   FadeFigures fade;
   long peakRssKb = 0;
+  std::int64_t timerOverheadNs = 0;  // an empty timed region, taken off every per-frame median
 };
 
 void PrintTable(std::FILE* out, const Report& report);

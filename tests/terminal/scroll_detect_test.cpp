@@ -6,6 +6,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <random>
 #include <string>
 
 namespace console::terminal {
@@ -165,6 +166,80 @@ INSTANTIATE_TEST_SUITE_P(
                     ApplyCase{"DownWithBlanks", Moved(0, 24, -4, Blank(0)), Only({})},
                     ApplyCase{"LastRowsUp", Moved(19, 24, 2, Blank(1)), Only({})}),
     [](const testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
+
+// Every band of a frame found in one search is what searching again on the
+// screen each shift leaves would find, band after band: random screens with
+// several windows moved, rows redrawn and cells changed.
+ShownScreen RandomFrame(std::mt19937& random) {
+  ShownScreen screen = Screen();
+  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  for (int moves = pick(1, 4); moves > 0; --moves) {
+    const int top = pick(0, kRows - 2), bottom = pick(top + 1, kRows - 1);
+    const int reach = bottom - top;
+    const int lines = pick(1, reach) * (pick(0, 1) == 0 ? 1 : -1);
+    const ShownScreen before = screen;
+    for (int row = top; row <= bottom; ++row) {
+      const int from = row + lines;
+      if (from >= top && from <= bottom)
+        std::copy_n(before.begin() + from * kColumns, kColumns, screen.begin() + row * kColumns);
+      else
+        FillRow(screen, row, pick(0, 2) == 0 ? Blank(static_cast<std::uint32_t>(pick(0, 3))) : Text(pick(100, 400)));
+    }
+  }
+  for (int redrawn = pick(0, 3); redrawn > 0; --redrawn) FillRow(screen, pick(0, kRows - 1), Text(pick(500, 900)));
+  for (int cells = pick(0, 40); cells > 0; --cells)
+    screen[pick(0, kCellCount - 1)] = {static_cast<std::uint32_t>(pick(0, 15)), static_cast<std::uint32_t>(pick(0, 3)),
+                                       static_cast<std::uint8_t>(pick(0x21, 0xFE)), false};
+  return screen;
+}
+
+void ComingInUnknown(ShownScreen& screen, const VerticalShift& shift) {
+  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
+  const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
+  std::fill_n(screen.begin() + first * kColumns, count * kColumns, ShownCell{0xFFFFFFFF, 0xFFFFFFFF, 0, false});
+}
+
+TEST(FindsEveryBand, AsSearchingAgainAfterEachShiftWould) {
+  std::mt19937 random(12);
+  int severalBands = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const bool unknown = trial % 4 == 3;
+    const ShownScreen shown = trial % 2 == 0 ? Screen() : RandomFrame(random);
+    const ShownScreen wanted = RandomFrame(random);
+    RowHashes shownHashes, wantedHashes;
+    HashRows(shown, shownHashes);
+    HashRows(wanted, wantedHashes);
+    RowKeys shownKeys, wantedKeys;
+    std::array<VerticalShift, 4> found;
+    ShownRows rows;
+    for (int row = 0; row < kRows; ++row) rows[row] = shown.data() + row * kColumns;
+    const int count = FindVerticalShifts(rows, shownHashes, shownKeys, wanted, wantedHashes, wantedKeys, unknown,
+                                         found.data(), static_cast<int>(found.size()));
+    severalBands += count > 1;
+
+    ShownScreen screen = shown;
+    int expected = 0;
+    for (; expected < static_cast<int>(found.size()); ++expected) {
+      RowHashes hashes;
+      HashRows(screen, hashes);
+      int differing = 0;
+      for (int row = 0; row < kRows; ++row) differing += hashes[row] != wantedHashes[row];
+      if (differing < 2) break;
+      const VerticalShift shift = FindVerticalShift(screen, wanted);
+      if (!shift) break;
+      ASSERT_LT(expected, count) << "trial " << trial;
+      EXPECT_EQ(found[expected].top, shift.top) << "trial " << trial << " band " << expected;
+      EXPECT_EQ(found[expected].bottom, shift.bottom) << "trial " << trial << " band " << expected;
+      EXPECT_EQ(found[expected].lines, shift.lines) << "trial " << trial << " band " << expected;
+      EXPECT_EQ(found[expected].background, shift.background) << "trial " << trial << " band " << expected;
+      EXPECT_EQ(found[expected].savedBytes, shift.savedBytes) << "trial " << trial << " band " << expected;
+      ApplyVerticalShift(screen, shift);
+      if (unknown) ComingInUnknown(screen, shift);
+    }
+    EXPECT_EQ(count, expected) << "trial " << trial;
+  }
+  EXPECT_GT(severalBands, 20);  // the cases reach the later searches
+}
 
 }  // namespace
 }  // namespace console::terminal

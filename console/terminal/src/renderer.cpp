@@ -14,6 +14,10 @@ constexpr std::uint8_t kBlank = kBlankGlyph;
 // Bands of rows scrolled in one frame at the most.
 constexpr int kMostBands = 4;
 
+// A changed row of memory with at most this many cells changed has only
+// those converted (more, and converting the row whole costs less).
+constexpr int kMendedCellsMost = 16;
+
 // "ESC [ n <final>": the length of a sequence with one number.
 int SequenceCost(int number) { return 3 + DecimalDigits(static_cast<unsigned>(number)); }
 
@@ -83,11 +87,7 @@ void Keep(Motion& best, bool& valid, const Motion& candidate) {
   }
 }
 
-bool RowsEqual(const ShownCell* a, const ShownCell* b) {
-  for (int column = 0; column < kColumns; ++column)
-    if (!SameCell(a[column], b[column])) return false;
-  return true;
-}
+bool RowsEqual(const ShownCell* a, const ShownCell* b) { return SameCells(a, b, kColumns); }
 
 // A row of display memory (160 bytes) hashed eight bytes at a time, each
 // word mixed with its place on its own.
@@ -152,6 +152,8 @@ void Renderer::Invalidate() {
   paletteKnown_ = false;
   sent_.fill(Shown{kUnknown, kUnknown, 0, false});
   HashRows(sent_, sentHash_);
+  for (int row = 0; row < kRows; ++row) sentRow_[row] = static_cast<std::uint8_t>(row);
+  sentKeys_.ForgetAll();
   pen_ = Pen{};
   cursorVisible_ = cursorStyle_ = -1;
   dirty_.fill(true);
@@ -174,7 +176,8 @@ void Renderer::Frame(const Display& display) {
   if (paletteMode_) SetChangedPaletteEntries();
   // Rows the terminal lacks count as sent, so they are never drawn.
   for (int row = shownRows_; row < kRows; ++row) {
-    std::copy_n(wanted_.begin() + row * kColumns, kColumns, sent_.begin() + row * kColumns);
+    std::copy_n(wanted_.begin() + row * kColumns, kColumns, SentRow(row));
+    sentKeys_.Copy(row, wantedKeys_, row);
     sentHash_[row] = wantedHash_[row];
     dirty_[row] = false;
   }
@@ -214,7 +217,8 @@ bool Renderer::TakeDisplay(const Display& display) {
   // last frame moved (a window scrolled): that one is copied, not converted.
   std::array<std::uint64_t, kRows> memoryHash;
   std::array<int, kRows> source;  // -2 unchanged, -1 new, else the last frame's row
-  bool anyChanged = false;
+  bool anyChanged = false, anyMoved = false;
+  int lastDistance = 0;  // the last moved row's, tried first: equal rows (blank lines) are alike
   for (int row = 0; row < kRows; ++row) {
     const Cell* cells = display.cells.data() + row * kColumns;
     source[row] = -2;
@@ -226,33 +230,68 @@ bool Renderer::TakeDisplay(const Display& display) {
     anyChanged = true;
     source[row] = -1;
     if (everyRow || !haveMemoryHash_) continue;
+    auto same = [&](int from) {
+      return from >= 0 && from < kRows && from != row && lastMemoryHash_[from] == memoryHash[row] &&
+             std::memcmp(cells, lastCells_.data() + from * kColumns, kColumns * sizeof(Cell)) == 0;
+    };
+    if (lastDistance != 0 && same(row + lastDistance)) {
+      source[row] = row + lastDistance;
+      continue;
+    }
     for (int from = 0; from < kRows; ++from)
-      if (from != row && lastMemoryHash_[from] == memoryHash[row] &&
-          std::memcmp(cells, lastCells_.data() + from * kColumns, kColumns * sizeof(Cell)) == 0) {
+      if (same(from)) {
         source[row] = from;
+        lastDistance = from - row;
+        anyMoved = true;
         break;
       }
   }
   if (!anyChanged) return false;
-  std::array<std::uint64_t, kRows> movedHash{};
-  for (int row = 0; row < kRows; ++row)
-    if (source[row] >= 0) {
-      std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, moved_.begin() + row * kColumns);
-      movedHash[row] = wantedHash_[source[row]];
+  // Moved rows take their content from the last frame's rows. When every
+  // one whose source is itself overwritten by a move reads from the same
+  // side (a window scrolled), each is copied in place in the order that
+  // reads that source first; otherwise through moved_.
+  bool up = true, down = true;
+  for (int row = 0; row < kRows && anyMoved; ++row) {
+    if (source[row] < 0 || source[source[row]] < 0) continue;
+    up = up && source[row] > row;
+    down = down && source[row] < row;
+  }
+  if (anyMoved && (up || down)) {
+    for (int step = 0; step < kRows; ++step) {
+      const int row = up ? step : kRows - 1 - step;
+      if (source[row] < 0) continue;
+      std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, wanted_.begin() + row * kColumns);
+      wantedKeys_.Copy(row, wantedKeys_, source[row]);
+      wantedHash_[row] = wantedHash_[source[row]];
     }
+  } else if (anyMoved) {
+    std::array<std::uint64_t, kRows> movedHash{};
+    for (int row = 0; row < kRows; ++row)
+      if (source[row] >= 0) {
+        std::copy_n(wanted_.begin() + source[row] * kColumns, kColumns, moved_.begin() + row * kColumns);
+        movedKeys_.Copy(row, wantedKeys_, source[row]);
+        movedHash[row] = wantedHash_[source[row]];
+      }
+    for (int row = 0; row < kRows; ++row)
+      if (source[row] >= 0) {
+        std::copy_n(moved_.begin() + row * kColumns, kColumns, wanted_.begin() + row * kColumns);
+        wantedKeys_.Copy(row, movedKeys_, row);
+        wantedHash_[row] = movedHash[row];
+      }
+  }
   bool changed = false;
   for (int row = 0; row < kRows; ++row) {
     if (source[row] == -2) continue;
-    std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
-    if (source[row] >= 0) {
-      std::copy_n(moved_.begin() + row * kColumns, kColumns, wanted_.begin() + row * kColumns);
-      wantedHash_[row] = movedHash[row];
-    } else {
+    // New content: a few cells mended, or the row converted whole.
+    if (source[row] == -1 && (everyRow || !haveMemoryHash_ || !MendRow(display, row))) {
       ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
       wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
+      wantedKeys_.Forget(row);
     }
+    std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
     // Rows whose hashes differ differ; equal hashes are checked cell by cell.
-    if (wantedHash_[row] != sentHash_[row] || !RowsEqual(wanted_.data() + row * kColumns, sent_.data() + row * kColumns))
+    if (wantedHash_[row] != sentHash_[row] || !RowsEqual(wanted_.data() + row * kColumns, SentRow(row)))
       dirty_[row] = changed = true;
   }
   lastMemoryHash_ = memoryHash;
@@ -261,17 +300,49 @@ bool Renderer::TakeDisplay(const Display& display) {
   return changed;
 }
 
-void Renderer::ScrollMovedBands() {
-  for (int band = 0; band < kMostBands; ++band) {
-    // Another band needs rows that two frames show differently, and one
-    // left over (the line a scroll brought in) is no band.
-    int differing = 0;
-    for (int row = 0; row < kRows; ++row) differing += sentHash_[row] != wantedHash_[row];
-    if (differing < 2) return;
-    const VerticalShift shift = FindVerticalShift(sent_, sentHash_, wanted_, wantedHash_);
-    if (!shift) return;
-    Scroll(shift);
+bool Renderer::MendRow(const Display& display, int row) {
+  // The row as the last frame showed it is in wanted_ (the colours are
+  // the same): when only a few cells changed, only those are converted and
+  // the row's hash mended.
+  const Cell* cells = display.cells.data() + row * kColumns;
+  const Cell* last = lastCells_.data() + row * kColumns;
+  // Counted four cells (eight bytes) at a time, given up once too many.
+  static_assert(sizeof(Cell) == 2 && kColumns % 4 == 0);
+  int changed = 0;
+  for (int column = 0; column < kColumns; column += 4) {
+    std::uint64_t now, before;
+    std::memcpy(&now, cells + column, 8);
+    std::memcpy(&before, last + column, 8);
+    const std::uint64_t differ = now ^ before;
+    if (differ == 0) continue;
+    for (int cell = 0; cell < 4; ++cell) changed += (differ >> (16 * cell) & 0xFFFF) != 0;
+    if (changed > kMendedCellsMost) return false;
   }
+  Shown* wanted = wanted_.data() + row * kColumns;
+  std::uint64_t hash = wantedHash_[row];
+  for (int column = 0; column < kColumns; ++column) {
+    if (cells[column].character == last[column].character && cells[column].attribute == last[column].attribute) continue;
+    const Shown shown = ShowCell(cells[column], codes_, display.blinkEnabled);
+    hash += HashPart(shown, column) - HashPart(wanted[column], column);
+    wanted[column] = shown;
+  }
+  wantedHash_[row] = hash;
+  wantedKeys_.Forget(row);
+  return true;
+}
+
+void Renderer::ScrollMovedBands() {
+  VerticalShift shifts[kMostBands];
+  // A band needs rows that two frames show differently, and one left over
+  // (the line a scroll brought in) is no band.
+  int differing = 0;
+  for (int row = 0; row < kRows; ++row) differing += sentHash_[row] != wantedHash_[row];
+  if (differing < 2) return;
+  ShownRows sent;
+  for (int row = 0; row < kRows; ++row) sent[row] = SentRow(row);
+  const int found = FindVerticalShifts(sent, sentHash_, sentKeys_, wanted_, wantedHash_, wantedKeys_, widerTerminal_,
+                                       shifts, kMostBands);
+  for (int band = 0; band < found; ++band) Scroll(shifts[band]);
 }
 
 void Renderer::Scroll(const VerticalShift& shift) {
@@ -291,13 +362,19 @@ void Renderer::Scroll(const VerticalShift& shift) {
   AppendSequence(count, shift.lines > 0 ? 'S' : 'T');
   Append("\x1b[r");  // the whole screen again; this homes the cursor
   pen_.row = pen_.column = 0;
-  ApplyVerticalShift(sent_, shift);
+  // The band's rows turn by `count`: the rows scrolled out of it come back
+  // as the lines scrolled in.
+  auto top = sentRow_.begin() + shift.top, end = sentRow_.begin() + shift.bottom + 1;
+  std::rotate(top, shift.lines > 0 ? top + count : end - count, end);
   ApplyVerticalShift(sentHash_, shift);
-  if (widerTerminal_) {
-    const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
-    for (int row = first; row < first + count; ++row) {
-      std::fill_n(sent_.begin() + row * kColumns, kColumns, Shown{kUnknown, kUnknown, 0, false});
-      sentHash_[row] = HashRow(sent_.data() + row * kColumns);
+  sentKeys_.Apply(shift);
+  const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
+  for (int row = first; row < first + count; ++row) {
+    if (widerTerminal_) {
+      std::fill_n(SentRow(row), kColumns, Shown{kUnknown, kUnknown, 0, false});
+      sentHash_[row] = HashRow(SentRow(row));
+    } else {
+      std::fill_n(SentRow(row), kColumns, BlankCell(shift.background));
     }
   }
   for (int row = shift.top; row <= shift.bottom; ++row) dirty_[row] = true;
@@ -309,10 +386,11 @@ void Renderer::DrawChangedRows() {
     dirty_[row] = false;
     // A row a scroll brought into place needs nothing (most of a band).
     if (sentHash_[row] == wantedHash_[row] &&
-        RowsEqual(sent_.data() + row * kColumns, wanted_.data() + row * kColumns))
+        RowsEqual(SentRow(row), wanted_.data() + row * kColumns))
       continue;
-    DrawRowDiff(row, sent_.data() + row * kColumns);
+    DrawRowDiff(row, SentRow(row));
     sentHash_[row] = wantedHash_[row];
+    sentKeys_.Copy(row, wantedKeys_, row);
   }
   anyDirty_ = false;
 }
@@ -393,7 +471,7 @@ void Renderer::PlaceCursor(const Display& display) {
                       display.cursorColumn >= 0 && display.cursorColumn < kColumns;
   const int visible = inside && !CursorHidden(display.cursorShape) ? 1 : 0;
   if (visible) {
-    MoveTo(display.cursorRow, display.cursorColumn, sent_.data() + display.cursorRow * kColumns);
+    MoveTo(display.cursorRow, display.cursorColumn, SentRow(display.cursorRow));
     const int style = CursorStyle(display.cursorShape);
     if (style != cursorStyle_) {
       Append("\x1b[");

@@ -1,6 +1,7 @@
 #include "terminal/scroll_detect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -11,16 +12,13 @@ namespace {
 const ShownCell* RowOf(const ShownScreen& screen, int row) { return screen.data() + row * kColumns; }
 
 std::uint64_t BlankRowHash(std::uint32_t background) {
-  std::array<ShownCell, kColumns> row;
-  row.fill(BlankCell(background));
-  return HashRow(row.data());
+  const ShownCell blank = BlankCell(background);
+  std::uint64_t hash = 0;
+  for (int column = 0; column < kColumns; ++column) hash += HashPart(blank, column);
+  return hash;
 }
 
-// The text bytes of drawing `wanted`'s row over `from`'s row `fromRow`:
-// the cells that differ, at their UTF-8 length (moves and colours come on
-// top, about alike with and without a shift).
-// Each glyph's UTF-8 length, looked up rather than worked out: the band
-// search asks for thousands a frame.
+// Each glyph's UTF-8 length, looked up rather than worked out.
 constexpr std::array<std::uint8_t, 256> kUtf8Lengths = [] {
   std::array<std::uint8_t, 256> lengths{};
   for (int glyph = 0; glyph < 256; ++glyph)
@@ -28,23 +26,26 @@ constexpr std::array<std::uint8_t, 256> kUtf8Lengths = [] {
   return lengths;
 }();
 
-int RowCost(const ShownScreen& wanted, int row, const ShownScreen& from, int fromRow) {
-  const ShownCell* want = RowOf(wanted, row);
-  const ShownCell* have = RowOf(from, fromRow);
+// The text bytes of drawing the row with keys `want` over the row with
+// keys `have`: the cells that differ, at their UTF-8 length (moves and
+// colours come on top, about alike with and without a shift). Branch-free,
+// so that the compiler can take several cells a step.
+int RowCost(const std::uint32_t* want, const std::uint32_t* have) {
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!SameCell(want[column], have[column])) cost += kUtf8Lengths[want[column].glyph];
+    cost += want[column] != have[column] ? static_cast<int>(want[column] & 3) + 1 : 0;
   return cost;
 }
 
-int BlankRowCost(const ShownScreen& wanted, int row, std::uint32_t background) {
-  const ShownCell* want = RowOf(wanted, row);
-  const ShownCell blank = BlankCell(background);
+// The same over a line of one key (a blank line scrolled in).
+int RowCostOver(const std::uint32_t* want, std::uint32_t have) {
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
-    if (!(want[column] == blank)) cost += kUtf8Lengths[want[column].glyph];
+    cost += want[column] != have ? static_cast<int>(want[column] & 3) + 1 : 0;
   return cost;
 }
+
+constexpr ShownCell kUnknownCell{0xFFFFFFFF, 0xFFFFFFFF, 0, false};
 
 // The background a line that comes in is filled with: the new row's own,
 // read in its middle (a window's border may differ at its edges).
@@ -56,21 +57,18 @@ constexpr int kCandidates = 3;  // distances looked at closely, by votes
 
 }  // namespace
 
+std::uint32_t CellKey(const ShownCell& cell) {
+  std::uint64_t colours;
+  std::uint16_t rest;
+  std::memcpy(&colours, &cell.foreground, 8);
+  std::memcpy(&rest, &cell.glyph, 2);
+  const std::uint64_t mixed = (colours ^ (std::uint64_t{rest} * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+  return (static_cast<std::uint32_t>(mixed >> 32) & ~3u) | (kUtf8Lengths[cell.glyph] - 1u);
+}
+
 std::uint64_t HashRow(const ShownCell* row) {
-  // Each cell (its colours as one word, glyph and blink as another) mixed
-  // with its column on its own and the results added: no chain from cell
-  // to cell, one multiplication a cell.
   std::uint64_t hash = 0;
-  for (int column = 0; column < kColumns; ++column) {
-    std::uint64_t colours;
-    std::uint16_t rest;
-    std::memcpy(&colours, &row[column].foreground, 8);
-    std::memcpy(&rest, &row[column].glyph, 2);
-    std::uint64_t value = (colours ^ (std::uint64_t{rest} << 48 | std::uint64_t{rest} << 24)) +
-                          static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ull;
-    value *= 0xBF58476D1CE4E5B9ull;
-    hash += value ^ (value >> 31);
-  }
+  for (int column = 0; column < kColumns; ++column) hash += HashPart(row[column], column);
   return hash;
 }
 
@@ -78,19 +76,132 @@ void HashRows(const ShownScreen& screen, RowHashes& hashes) {
   for (int row = 0; row < kRows; ++row) hashes[row] = HashRow(RowOf(screen, row));
 }
 
-VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wanted) {
-  RowHashes shownHashes, wantedHashes;
-  HashRows(shown, shownHashes);
-  HashRows(wanted, wantedHashes);
-  return FindVerticalShift(shown, shownHashes, wanted, wantedHashes);
+const std::uint32_t* RowKeys::Row(const ShownCell* cells, int row) {
+  std::uint32_t* keys = keys_.data() + row * kColumns;
+  if ((known_ & (1u << row)) == 0) {
+    for (int column = 0; column < kColumns; ++column) keys[column] = CellKey(cells[column]);
+    known_ |= 1u << row;
+  }
+  return keys;
 }
 
-VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
-                                const ShownScreen& wanted, const RowHashes& wantedHashes) {
-  // Equal hashes count as equal rows here: this only estimates, and the
-  // renderer compares every cell it may leave out.
+void RowKeys::Copy(int to, const RowKeys& from, int fromRow) {
+  const int blank = from.BlankCost(fromRow);
+  if ((from.known_ & (1u << fromRow)) == 0) {
+    Forget(to);
+  } else {
+    std::copy_n(from.keys_.begin() + fromRow * kColumns, kColumns, keys_.begin() + to * kColumns);
+    known_ |= 1u << to;
+  }
+  if (blank >= 0) SetBlankCost(to, blank);
+}
+
+void RowKeys::Apply(const VerticalShift& shift) {
+  if (!shift) return;
+  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
+  const int moved = (shift.bottom - shift.top + 1 - count) * kColumns;
+  // Rows first to last when they move up, last to first when down.
+  const int to = shift.lines > 0 ? shift.top : shift.top + count;
+  const int from = shift.lines > 0 ? shift.top + count : shift.top;
+  std::memmove(keys_.data() + to * kColumns, keys_.data() + from * kColumns, static_cast<std::size_t>(moved) * 4);
+  // Rows first to last when they move up, last to first when down, so
+  // that each blank cost is read before its place is written.
+  std::uint32_t known = known_, blankKnown = blankKnown_;
+  const int step = shift.lines > 0 ? 1 : -1;
+  for (int row = shift.lines > 0 ? shift.top : shift.bottom; row >= shift.top && row <= shift.bottom; row += step) {
+    const int source = row + shift.lines;
+    const bool inside = source >= shift.top && source <= shift.bottom;
+    const bool kept = inside && (known_ & (1u << source)) != 0;
+    known = kept ? known | (1u << row) : known & ~(1u << row);
+    const bool blankKept = inside && (blankKnown_ & (1u << source)) != 0;
+    blankKnown = blankKept ? blankKnown | (1u << row) : blankKnown & ~(1u << row);
+    if (blankKept) blankCost_[row] = blankCost_[source];
+  }
+  known_ = known;
+  blankKnown_ = blankKnown;
+}
+
+namespace {
+
+// The band search over what the terminal shows as the shifts found so far
+// leave it: each row is a row of `shown`, a line scrolled in blank, or one
+// scrolled in unknown. The cost of drawing a wanted row over a row of
+// `shown` is worked out once a frame, however many bands ask for it.
+static_assert(kRows <= 32, "a bit a row in one word");
+
+class BandSearch {
+ public:
+  BandSearch(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys, const ShownScreen& wanted,
+             const RowHashes& wantedHashes, RowKeys& wantedKeys, bool linesComeInUnknown)
+      : shown_(shown), shownKeys_(shownKeys), wanted_(wanted), wantedHashes_(wantedHashes), wantedKeys_(wantedKeys),
+        linesComeInUnknown_(linesComeInUnknown) {
+    for (int row = 0; row < kRows; ++row) source_[row] = {row, 0};
+    hashes_ = shownHashes;
+    known_.fill(0);
+  }
+
+  int DifferingRows() const {
+    int differing = 0;
+    for (int row = 0; row < kRows; ++row) differing += hashes_[row] != wantedHashes_[row];
+    return differing;
+  }
+
+  VerticalShift Find();
+  void Apply(const VerticalShift& shift);
+
+ private:
+  // What a row of the terminal holds: a row of the shown screen (row >= 0),
+  // a blank line in `background` (kBlankLine) or an unknown one (kUnknownLine).
+  static constexpr int kBlankLine = -1, kUnknownLine = -2;
+  struct Source {
+    int row;
+    std::uint32_t background;
+  };
+
+  const std::uint32_t* Wanted(int row) { return wantedKeys_.Row(RowOf(wanted_, row), row); }
+
+  // Drawing wanted row `row` over what `source` holds.
+  int Cost(int row, const Source& source) {
+    if (source.row >= 0) {
+      std::int32_t& cost = cost_[row][source.row];
+      const std::uint32_t bit = 1u << source.row;
+      if ((known_[row] & bit) == 0) {
+        cost = RowCost(Wanted(row), shownKeys_.Row(shown_[source.row], source.row));
+        known_[row] |= bit;
+      }
+      return cost;
+    }
+    if (source.row == kUnknownLine) return RowCostOver(Wanted(row), CellKey(kUnknownCell));
+    if (source.background == RowBackground(wanted_, row)) return OwnBlankCost(row);
+    return RowCostOver(Wanted(row), CellKey(BlankCell(source.background)));
+  }
+  // A line brought in blank in the row's own background.
+  int OwnBlankCost(int row) {
+    int cost = wantedKeys_.BlankCost(row);
+    if (cost < 0) {
+      cost = RowCostOver(Wanted(row), CellKey(BlankCell(RowBackground(wanted_, row))));
+      wantedKeys_.SetBlankCost(row, cost);
+    }
+    return cost;
+  }
+
+  const ShownRows& shown_;
+  RowKeys& shownKeys_;
+  const ShownScreen& wanted_;
+  const RowHashes& wantedHashes_;
+  RowKeys& wantedKeys_;
+  const bool linesComeInUnknown_;
+  std::array<Source, kRows> source_;
+  RowHashes hashes_;  // of the rows as the terminal shows them now
+  // Worked out when their bit in known_ (a bit a row of the shown screen)
+  // is set.
+  std::array<std::array<std::int32_t, kRows>, kRows> cost_;
+  std::array<std::uint32_t, kRows> known_;
+};
+
+VerticalShift BandSearch::Find() {
   std::array<bool, kRows> differs{};
-  for (int row = 0; row < kRows; ++row) differs[row] = shownHashes[row] != wantedHashes[row];
+  for (int row = 0; row < kRows; ++row) differs[row] = hashes_[row] != wantedHashes_[row];
 
   // A distance is worth a close look when it brings back the exact old
   // content of rows that changed. Hashes only: most frames end here.
@@ -98,7 +209,7 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shown
   for (int row = 0; row < kRows; ++row) {
     if (!differs[row]) continue;
     for (int from = 0; from < kRows; ++from)
-      if (from != row && wantedHashes[row] == shownHashes[from]) ++votes[from - row + kMaxShift];
+      if (from != row && wantedHashes_[row] == hashes_[from]) ++votes[from - row + kMaxShift];
   }
   // The runners-up only when they are near the leader: a few blank rows
   // match at many distances and are not worth weighing.
@@ -121,7 +232,7 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shown
   int changed = 0;
   for (int row = 0; row < kRows; ++row) {
     if (!differs[row]) continue;
-    stay[row] = RowCost(wanted, row, shown, row);
+    stay[row] = Cost(row, source_[row]);
     changed += stay[row];
   }
   if (changed <= kShiftOverheadBytes) return best;
@@ -129,17 +240,7 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shown
   // Per row, summed from the top: what a line brought in there saves, and
   // (for each distance) what the content moved there from row + lines saves.
   std::array<int, kRows + 1> blankSum{};
-  std::uint32_t hashedBackground = 0;
-  std::uint64_t blankHash = BlankRowHash(hashedBackground);
-  for (int row = 0; row < kRows; ++row) {
-    const std::uint32_t background = RowBackground(wanted, row);
-    if (background != hashedBackground) {
-      hashedBackground = background;
-      blankHash = BlankRowHash(background);
-    }
-    const int blank = wantedHashes[row] == blankHash ? 0 : BlankRowCost(wanted, row, background);
-    blankSum[row + 1] = blankSum[row] + stay[row] - blank;
-  }
+  for (int row = 0; row < kRows; ++row) blankSum[row + 1] = blankSum[row] + stay[row] - OwnBlankCost(row);
   for (int lines : candidates) {
     if (lines == 0) break;
     const int count = lines > 0 ? lines : -lines;
@@ -148,24 +249,105 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shown
       const int from = row + lines;
       int moved = 0;
       if (from >= 0 && from < kRows)
-        moved = stay[row] - (wantedHashes[row] == shownHashes[from] ? 0 : RowCost(wanted, row, shown, from));
+        moved = stay[row] - (wantedHashes_[row] == hashes_[from] ? 0 : Cost(row, source_[from]));
       movedSum[row + 1] = movedSum[row] + moved;
     }
-    for (int top = 0; top + count < kRows; ++top) {
-      for (int bottom = top + count; bottom < kRows; ++bottom) {
-        // Lines come in at the bottom when moving up, at the top when down.
-        const int firstNew = lines > 0 ? bottom - count + 1 : top;
-        const int firstMoved = lines > 0 ? top : top + count;
-        const int lastMoved = firstMoved + (bottom - top - count);
-        const int saved = movedSum[lastMoved + 1] - movedSum[firstMoved] +
-                          blankSum[firstNew + count] - blankSum[firstNew];
-        if (saved > kShiftOverheadBytes && saved > best.savedBytes) {
-          best = {top, bottom, lines, RowBackground(wanted, firstNew), saved};
-        }
+    // A band [top, bottom] saves what its moved rows and its new lines do:
+    // lines come in at the bottom when moving up, at the top when down, so
+    // the saving parts into one term of the bottom less one of the top,
+    // byBottom[bottom] - byTop[top], for any bottom >= top + count.
+    std::array<int, kRows> byBottom{}, byTop{};
+    for (int row = 0; row < kRows; ++row) {
+      if (lines > 0) {
+        if (row >= count) byBottom[row] = movedSum[row - count + 1] + blankSum[row + 1] - blankSum[row - count + 1];
+        byTop[row] = movedSum[row];
+      } else {
+        byBottom[row] = movedSum[row + 1];
+        if (row + count < kRows) byTop[row] = movedSum[row + count] - blankSum[row + count] + blankSum[row];
       }
+    }
+    // The best bottom from each row down, then the best band, the first in
+    // the order of top and then bottom among equals (as a walk over every
+    // band would keep it).
+    std::array<int, kRows + 1> bestBelow{};
+    bestBelow[kRows] = INT_MIN;
+    for (int row = kRows - 1; row >= count; --row) bestBelow[row] = std::max(bestBelow[row + 1], byBottom[row]);
+    int top = -1, saved = INT_MIN;
+    for (int t = 0; t + count < kRows; ++t)
+      if (bestBelow[t + count] - byTop[t] > saved) {
+        saved = bestBelow[t + count] - byTop[t];
+        top = t;
+      }
+    if (saved > kShiftOverheadBytes && saved > best.savedBytes) {
+      int bottom = top + count;
+      while (byBottom[bottom] - byTop[top] != saved) ++bottom;
+      const int firstNew = lines > 0 ? bottom - count + 1 : top;
+      best = {top, bottom, lines, RowBackground(wanted_, firstNew), saved};
     }
   }
   return best;
+}
+
+void BandSearch::Apply(const VerticalShift& shift) {
+  if (!shift) return;
+  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
+  Source incoming{kBlankLine, shift.background};
+  std::uint64_t incomingHash = BlankRowHash(shift.background);
+  if (linesComeInUnknown_) {
+    std::array<ShownCell, kColumns> unknown;
+    unknown.fill(kUnknownCell);
+    incoming = {kUnknownLine, 0};
+    incomingHash = HashRow(unknown.data());
+  }
+  auto move = [&](auto& rows, const auto& fill) {
+    auto top = rows.begin() + shift.top, end = rows.begin() + shift.bottom + 1;
+    if (shift.lines > 0) {
+      std::copy(top + count, end, top);
+      std::fill(end - count, end, fill);
+    } else {
+      std::copy_backward(top, end - count, end);
+      std::fill(top, top + count, fill);
+    }
+  };
+  move(source_, incoming);
+  move(hashes_, incomingHash);
+}
+
+}  // namespace
+
+VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wanted) {
+  RowHashes shownHashes, wantedHashes;
+  HashRows(shown, shownHashes);
+  HashRows(wanted, wantedHashes);
+  return FindVerticalShift(shown, shownHashes, wanted, wantedHashes);
+}
+
+VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
+                                const ShownScreen& wanted, const RowHashes& wantedHashes) {
+  RowKeys shownKeys, wantedKeys;
+  ShownRows rows;
+  for (int row = 0; row < kRows; ++row) rows[row] = RowOf(shown, row);
+  return BandSearch(rows, shownHashes, shownKeys, wanted, wantedHashes, wantedKeys, false).Find();
+}
+
+int FindVerticalShifts(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys,
+                       const ShownScreen& wanted, const RowHashes& wantedHashes, RowKeys& wantedKeys,
+                       bool linesComeInUnknown, VerticalShift* shifts, int most) {
+  int differing = 0;
+  for (int row = 0; row < kRows; ++row) differing += shownHashes[row] != wantedHashes[row];
+  if (differing < 2) return 0;
+  BandSearch search(shown, shownHashes, shownKeys, wanted, wantedHashes, wantedKeys, linesComeInUnknown);
+  int found = 0;
+  while (found < most) {
+    // Another band needs rows that two frames show differently, and one
+    // left over (the line a scroll brought in) is no band.
+    if (found > 0 && search.DifferingRows() < 2) break;
+    const VerticalShift shift = search.Find();
+    if (!shift) break;
+    search.Apply(shift);
+    shifts[found++] = shift;
+  }
+  return found;
 }
 
 void ApplyVerticalShift(ShownScreen& screen, const VerticalShift& shift) {

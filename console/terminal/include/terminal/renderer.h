@@ -86,6 +86,7 @@ class Renderer {
   };
 
   bool TakeDisplay(const Display& display);  // true when some row changed
+  bool MendRow(const Display& display, int row);  // false: too many cells changed
   void SetChangedPaletteEntries();
   void ScrollMovedBands();
   void Scroll(const VerticalShift& shift);
@@ -132,9 +133,15 @@ class Renderer {
   // Rows whose wanted cells may differ from what the terminal shows.
   std::array<bool, kRows> dirty_{};
   bool anyDirty_ = false;
+  // What the terminal shows: terminal row r is row sentRow_[r] of sent_,
+  // so that a scroll moves rows by their numbers, not their cells.
   ShownScreen sent_{};
+  std::array<std::uint8_t, kRows> sentRow_{};
+  Shown* SentRow(int row) { return sent_.data() + sentRow_[row] * kColumns; }
   ShownScreen wanted_{};
   RowHashes sentHash_{}, wantedHash_{};
+  // The cell keys of sent_ and wanted_ (and of moved_), for the band search.
+  RowKeys sentKeys_{}, wantedKeys_{}, movedKeys_{};
   Pen pen_;
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursorStyle_ = -1;    // DECSCUSR value sent

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "console/cell.h"
 #include "terminal/shown_cell.h"
@@ -33,7 +34,56 @@ inline constexpr int kShiftOverheadBytes = 24;
 // before they count as equal.
 using RowHashes = std::array<std::uint64_t, kRows>;
 std::uint64_t HashRow(const ShownCell* row);
+
+// One cell's part of HashRow: a row's hash is the sum of its cells' parts
+// (each its colours as one word, glyph and blink as another, mixed with
+// its column on its own: no chain from cell to cell, one multiplication a
+// cell), so a row with a few cells changed has its hash mended.
+inline std::uint64_t HashPart(const ShownCell& cell, int column) {
+  std::uint64_t colours;
+  std::uint16_t rest;
+  std::memcpy(&colours, &cell.foreground, 8);
+  std::memcpy(&rest, &cell.glyph, 2);
+  std::uint64_t value = (colours ^ (std::uint64_t{rest} << 48 | std::uint64_t{rest} << 24)) +
+                        static_cast<std::uint64_t>(column) * 0x9E3779B97F4A7C15ull;
+  value *= 0xBF58476D1CE4E5B9ull;
+  return value ^ (value >> 31);
+}
 void HashRows(const ShownScreen& screen, RowHashes& hashes);
+
+// One word a cell, for the band search's estimates: equal cells have equal
+// keys, unequal ones almost never (it only estimates; the renderer compares
+// every cell it leaves out). The low two bits hold the glyph's UTF-8
+// length less one, so a row's cost is read from the keys alone.
+std::uint32_t CellKey(const ShownCell& cell);
+
+// The keys of a screen's rows, each worked out when first asked for and
+// kept until its row changes: most rows of a frame are rows of the frame
+// before, moved or not.
+class RowKeys {
+ public:
+  const std::uint32_t* Row(const ShownCell* cells, int row);  // `cells`: that row's
+  void Forget(int row) { known_ &= ~(1u << row); blankKnown_ &= ~(1u << row); }
+  void ForgetAll() { known_ = blankKnown_ = 0; }
+  // What drawing the row over a blank line in its own background costs,
+  // kept with its keys; -1: not worked out yet.
+  int BlankCost(int row) const { return (blankKnown_ >> row & 1) != 0 ? blankCost_[row] : -1; }
+  void SetBlankCost(int row, int cost) {
+    blankCost_[row] = cost;
+    blankKnown_ |= 1u << row;
+  }
+  // Row `to` now shows what `from`'s row `fromRow` does.
+  void Copy(int to, const RowKeys& from, int fromRow);
+  // The screen's rows moved by `shift`; the lines it brings in unknown.
+  void Apply(const VerticalShift& shift);
+
+ private:
+  static_assert(kRows <= 32, "a bit a row in one word");
+  std::array<std::uint32_t, kCellCount> keys_;
+  std::uint32_t known_ = 0;
+  std::array<std::int32_t, kRows> blankCost_;
+  std::uint32_t blankKnown_ = 0;
+};
 
 // The shift (band and distance) that saves the most cell bytes when the
 // terminal shows `shown` and should show `wanted`; no shift when none
@@ -42,6 +92,17 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
 // The same with the rows already hashed.
 VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
                                 const ShownScreen& wanted, const RowHashes& wantedHashes);
+
+// Up to `most` shifts into `shifts`, each found on the screen as the ones
+// before it leave it, as long as each saves more than its overhead and at
+// least two rows differ; returns how many. `linesComeInUnknown`: the lines
+// a scroll brings in are taken to show anything (a terminal wider than the
+// screen leaves them in its default background), not blanks.
+// Each row of a screen, where it is kept.
+using ShownRows = std::array<const ShownCell*, kRows>;
+int FindVerticalShifts(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys,
+                       const ShownScreen& wanted, const RowHashes& wantedHashes, RowKeys& wantedKeys,
+                       bool linesComeInUnknown, VerticalShift* shifts, int most);
 
 // `screen` as the terminal shows it after `shift`.
 void ApplyVerticalShift(ShownScreen& screen, const VerticalShift& shift);

@@ -21,14 +21,22 @@ struct ShownCell {
   std::uint32_t foreground, background;
   std::uint8_t glyph;
   bool blink;
+  // Always 0: with no padding, rows of cells compare as memory (SameRow).
+  std::uint16_t unused = 0;
   friend constexpr bool operator==(const ShownCell&, const ShownCell&) = default;
 };
 
 using ShownScreen = std::array<ShownCell, kCellCount>;
 
+// Whether `count` cells from `a` equal those from `b`, compared as memory.
+inline bool SameCells(const ShownCell* a, const ShownCell* b, std::size_t count) {
+  static_assert(sizeof(ShownCell) == 12, "no padding: every byte of a cell is a member");
+  return std::memcmp(a, b, count * sizeof(ShownCell)) == 0;
+}
+
 // The same as ==, in two loads a cell (the colours as one 8-byte word,
-// glyph and blink as one 2-byte word; the padding after them left out):
-// for the loops that compare whole screens.
+// glyph and blink as one 2-byte word; `unused` is always 0): for the
+// loops that compare cell by cell.
 inline bool SameCell(const ShownCell& a, const ShownCell& b) {
   static_assert(offsetof(ShownCell, background) == 4 && offsetof(ShownCell, blink) == 9);
   std::uint64_t coloursA, coloursB;
