@@ -391,6 +391,22 @@ TEST_F(RendererBytes, ARunOfOneGlyphIsRepeatedWhereTheTerminalRepeats) {
   EXPECT_EQ(CompareScreen(emulator, display, ColourMode::TrueColour), 0);
 }
 
+// A change right after a run's unchanged tail: the repeat goes over the
+// tail (a digit at most) rather than a move over it (a sequence).
+TEST_F(RendererBytes, ARepeatRunsOnOverAnUnchangedTailToTheNextChange) {
+  renderer.SetRepeat(Repeat::Any);
+  display.cursorShape = 0x2000;
+  for (int c = 10; c < 13; ++c) display.At(4, c) = {'a', 0x07};
+  for (int c = 13; c < 17; ++c) display.At(4, c) = {'=', 0x07};
+  display.At(4, 17) = {'a', 0x07};
+  std::string body = FrameAfter([](Display& d) {
+    for (int c = 10; c < 13; ++c) d.At(4, c).character = '=';
+    d.At(4, 17).character = 'b';
+  });
+  EXPECT_EQ(body, "\x1b[5;11H=\x1b[6bb");
+  EXPECT_EQ(CompareScreen(emulator, display, ColourMode::TrueColour), 0);
+}
+
 TEST_F(RendererBytes, WhereOnlyAsciiRepeatsOtherGlyphsAreWrittenOut) {
   renderer.SetRepeat(Repeat::Ascii);
   display.cursorShape = 0x2000;

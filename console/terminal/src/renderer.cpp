@@ -418,6 +418,9 @@ void Renderer::DrawRowDiff(int row, Shown* sent) {
         if (!(wanted[end] == sent[end])) lastChanged = end;
       }
       runLookedAtUntil = end - 1;
+      // A change right after the run: repeating over the run's unchanged
+      // tail costs a digit at most, moving over it a sequence.
+      if (!blank && end < kColumns && lastChanged < end - 1 && !SameCell(wanted[end], sent[end])) lastChanged = end - 1;
     }
     const int length = lastChanged - column + 1;
     if (blank && length > 1) {
