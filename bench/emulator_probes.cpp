@@ -106,7 +106,8 @@ void Stop(pid_t pid) {
 }  // namespace
 
 EmulatorRun MeasureTmux(const std::vector<std::string>& files, int rows, int columns, int repeats) {
-  EmulatorRun run{"tmux", false, "", std::vector<std::int64_t>(files.size(), -1)};
+  EmulatorRun run{"tmux", false, "", std::vector<std::int64_t>(files.size(), -1), {}};
+  run.feeds.resize(files.size());
   if (!Have("tmux")) {
     run.note = "tmux not installed";
     return run;
@@ -127,6 +128,7 @@ EmulatorRun MeasureTmux(const std::vector<std::string>& files, int rows, int col
         if (WaitFor(done, 60000ms)) {
           const std::int64_t spent = SettledRuntime(server, 10000ms) - before;
           if (run.cpuNs[i] < 0 || spent < run.cpuNs[i]) run.cpuNs[i] = spent;
+          run.feeds[i].push_back(spent);
         }
       }
       std::system((tmux + "kill-server 2>/dev/null").c_str());
@@ -139,7 +141,8 @@ EmulatorRun MeasureTmux(const std::vector<std::string>& files, int rows, int col
 }
 
 EmulatorRun MeasureXterm(const std::vector<std::string>& files, int rows, int columns, int repeats) {
-  EmulatorRun run{"xterm", false, "", std::vector<std::int64_t>(files.size(), -1)};
+  EmulatorRun run{"xterm", false, "", std::vector<std::int64_t>(files.size(), -1), {}};
+  run.feeds.resize(files.size());
   if (!Have("xterm") || !Have("Xvfb")) {
     run.note = "xterm or Xvfb not installed";
     return run;
@@ -161,6 +164,7 @@ EmulatorRun MeasureXterm(const std::vector<std::string>& files, int rows, int co
       if (before >= 0 && WaitFor(done, 60000ms)) {
         const std::int64_t spent = SettledRuntime(xterm, 10000ms) - before;
         if (run.cpuNs[i] < 0 || spent < run.cpuNs[i]) run.cpuNs[i] = spent;
+        run.feeds[i].push_back(spent);
       }
       Stop(xterm);
     }
@@ -174,7 +178,7 @@ EmulatorRun MeasureXterm(const std::vector<std::string>& files, int rows, int co
 
 EmulatorRun MeasureXtermJs(const std::string& script, const std::vector<std::string>& files, int rows,
                            int columns, int repeats) {
-  EmulatorRun run{"xterm.js", false, "", std::vector<std::int64_t>(files.size(), -1)};
+  EmulatorRun run{"xterm.js", false, "", std::vector<std::int64_t>(files.size(), -1), {}};
   const fs::path modules = fs::path(script).parent_path() / "node_modules" / "@xterm" / "headless";
   if (!Have("node") || !fs::exists(modules)) {
     run.note = "node or @xterm/headless missing (npm ci in bench/)";

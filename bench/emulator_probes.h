@@ -16,6 +16,9 @@ struct EmulatorRun {
   bool ok = false;
   std::string note;
   std::vector<std::int64_t> cpuNs;  // per stream file, in the order given; -1 not measured
+  // tmux and xterm: every feed's figure, per stream file, in the order fed
+  // (each repeat feeds the files one after the other).
+  std::vector<std::vector<std::int64_t>> feeds;
 };
 
 EmulatorRun MeasureTmux(const std::vector<std::string>& files, int rows, int columns, int repeats);

@@ -92,6 +92,26 @@ const std::string& OurStreamFor(const bench::ModeFigures& m, console::terminal::
   return m.stream;
 }
 
+// The median over the repeats of ours ÷ ncurses-best's, each from the two
+// feeds made one after the other; -1 without feeds of both.
+template <typename Streams>
+double PairedRatio(const bench::EmulatorRun& run, const Streams& streams, const std::string& workload) {
+  const std::vector<std::int64_t>*ours = nullptr, *best = nullptr;
+  for (std::size_t i = 0; i < streams.size() && i < run.feeds.size(); ++i) {
+    if (streams[i].workload != workload) continue;
+    if (streams[i].who == 0) ours = &run.feeds[i];
+    if (streams[i].who == 1) best = &run.feeds[i];
+  }
+  if (ours == nullptr || best == nullptr) return -1;
+  std::vector<double> ratios;
+  for (std::size_t r = 0; r < ours->size() && r < best->size(); ++r)
+    if ((*best)[r] > 0) ratios.push_back(static_cast<double>((*ours)[r]) / static_cast<double>((*best)[r]));
+  if (ratios.empty()) return -1;
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t n = ratios.size();
+  return n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+}
+
 void MeasureEmulators(bench::Report& report, int repeats) {
   using console::terminal::DetectRepeat;
   std::string dir = (fs::temp_directory_path() / "terminal-bench-streams-XXXXXX").string();
@@ -144,6 +164,7 @@ void MeasureEmulators(bench::Report& report, int repeats) {
         std::int64_t* slot[] = {&e.ours, &e.ncursesBest, &e.termbox, &e.tickit};
         *slot[streams[i].who] = run.cpuNs[i];
       }
+      e.pairedRatioToNcursesBest = PairedRatio(run, streams, workload);
       report.emulators.push_back(e);
     }
   fs::remove_all(dir);

@@ -121,7 +121,9 @@ void PrintTable(std::FILE* out, const Report& r) {
   for (const EmulatorFigures& e : r.emulators) {
     std::fprintf(out, "| %s | %s | %s | %s | %s | %s | %s | %s | %s |%s\n", e.workload.c_str(), e.emulator.c_str(),
                  Number(e.ours).c_str(), Number(e.ncursesBest).c_str(), Number(e.termbox).c_str(),
-                 Number(e.tickit).c_str(), RatioText(e.ours, e.ncursesBest).c_str(),
+                 Number(e.tickit).c_str(),
+                 e.pairedRatioToNcursesBest >= 0 ? Format("%.2f", e.pairedRatioToNcursesBest).c_str()
+                                                 : RatioText(e.ours, e.ncursesBest).c_str(),
                  RatioText(e.ours, e.termbox).c_str(), RatioText(e.ours, e.tickit).c_str(),
                  e.note.empty() ? "" : (" " + e.note).c_str());
   }
@@ -248,9 +250,12 @@ void PrintJsonLines(std::FILE* out, const Report& r) {
   for (const ModeFigures& m : r.modes) peerLines(m);
   for (const EmulatorFigures& e : r.emulators) {
     if (e.ours < 0 || e.ncursesBest < 0) continue;
-    std::fprintf(out, "{\"workload\":\"%s\",\"emulator\":\"%s\",\"ours_cpu_ns\":%lld,\"ncurses_best_cpu_ns\":%lld}\n",
+    std::fprintf(out, "{\"workload\":\"%s\",\"emulator\":\"%s\",\"ours_cpu_ns\":%lld,\"ncurses_best_cpu_ns\":%lld%s}\n",
                  e.workload.c_str(), e.emulator.c_str(), static_cast<long long>(e.ours),
-                 static_cast<long long>(e.ncursesBest));
+                 static_cast<long long>(e.ncursesBest),
+                 e.pairedRatioToNcursesBest >= 0
+                     ? Format(",\"paired_ratio_to_ncurses_best\":%.4f", e.pairedRatioToNcursesBest).c_str()
+                     : "");
   }
   for (const FirstFrame& f : r.firstFrames)
     std::fprintf(out, "{\"program\":\"%s\",\"first_frame_ms_no_colour_replies\":%.3f}\n", f.program.c_str(),
@@ -281,7 +286,7 @@ void PrintGoals(std::FILE* out, const Report& r) {
          Format("%.0f ns", static_cast<double>(m->unchangedFrameCpuNs)));
     for (const EmulatorFigures& e : r.emulators) {
       if (e.workload != workload || e.ours < 0 || e.ncursesBest <= 0) continue;
-      const double ratio = Ratio(e.ours, e.ncursesBest);
+      const double ratio = e.pairedRatioToNcursesBest >= 0 ? e.pairedRatioToNcursesBest : Ratio(e.ours, e.ncursesBest);
       Goal(out, name + "terminal CPU in " + e.emulator + " <= 0.6 x ncurses at its best", ratio <= 0.6,
            Format("%.3f x", ratio));
     }

@@ -21,6 +21,11 @@ struct EmulatorFigures {
   std::string note;  // why a figure is missing
   // CPU ns over the whole stream; -1: not measured.
   std::int64_t ours = -1, ncursesBest = -1, termbox = -1, tickit = -1;
+  // tmux and xterm: ours over ncurses-best's as the median of the ratios of
+  // the two feeds made one right after the other, each repeat (the machine's
+  // state moves their figures by half between repeats, alike for both
+  // feeds of a pair); -1 where the emulator gives one figure a stream.
+  double pairedRatioToNcursesBest = -1;
 };
 
 struct FirstFrame {
