@@ -1,6 +1,7 @@
 #include "terminal/scroll_detect.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -129,6 +130,32 @@ namespace {
 // `shown` is worked out once a frame, however many bands ask for it.
 static_assert(kRows <= 32, "a bit a row in one word");
 
+// Row hashes and, for each, the rows (a bit each) that have it: an open
+// table twice as large as a screen's rows, so a probe rarely goes on.
+class RowsByHash {
+ public:
+  void Add(std::uint64_t hash, int row) {
+    Slot& slot = slots_[Place(hash)];
+    slot.hash = hash;
+    slot.rows |= 1u << row;
+  }
+  std::uint32_t Rows(std::uint64_t hash) const { return slots_[Place(hash)].rows; }
+
+ private:
+  static constexpr int kSlots = 64;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t rows = 0;  // none: the slot is free
+  };
+  // The hash's slot, or the free one where it would go.
+  std::size_t Place(std::uint64_t hash) const {
+    std::size_t at = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 58);
+    while (slots_[at].rows != 0 && slots_[at].hash != hash) at = (at + 1) % kSlots;
+    return at;
+  }
+  std::array<Slot, kSlots> slots_{};
+};
+
 class BandSearch {
  public:
   BandSearch(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys, const ShownScreen& wanted,
@@ -205,11 +232,15 @@ VerticalShift BandSearch::Find() {
 
   // A distance is worth a close look when it brings back the exact old
   // content of rows that changed. Hashes only: most frames end here.
+  // The shown rows by hash first, so each changed row finds its matches
+  // in a lookup rather than a pass over every row.
+  RowsByHash shownByHash;
+  for (int row = 0; row < kRows; ++row) shownByHash.Add(hashes_[row], row);
   std::array<int, 2 * kMaxShift + 1> votes{};
   for (int row = 0; row < kRows; ++row) {
     if (!differs[row]) continue;
-    for (int from = 0; from < kRows; ++from)
-      if (from != row && wantedHashes_[row] == hashes_[from]) ++votes[from - row + kMaxShift];
+    for (std::uint32_t rows = shownByHash.Rows(wantedHashes_[row]) & ~(1u << row); rows != 0; rows &= rows - 1)
+      ++votes[std::countr_zero(rows) - row + kMaxShift];
   }
   // The runners-up only when they are near the leader: a few blank rows
   // match at many distances and are not worth weighing.
