@@ -89,6 +89,14 @@ void Keep(Motion& best, bool& valid, const Motion& candidate) {
 
 bool RowsEqual(const ShownCell* a, const ShownCell* b) { return SameCells(a, b, kColumns); }
 
+// A row of one cell, the cells filled so far copied on in doubling steps:
+// a few block copies rather than a store for each part of each cell.
+void FillRow(ShownCell* row, const ShownCell& cell) {
+  row[0] = cell;
+  for (int filled = 1; filled < kColumns; filled *= 2)
+    std::memcpy(row + filled, row, static_cast<std::size_t>(std::min(filled, kColumns - filled)) * sizeof(ShownCell));
+}
+
 // A row of display memory (160 bytes) hashed eight bytes at a time, each
 // word mixed with its place on its own.
 std::uint64_t HashCells(const Cell* cells) {
@@ -371,10 +379,10 @@ void Renderer::Scroll(const VerticalShift& shift) {
   const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
   for (int row = first; row < first + count; ++row) {
     if (widerTerminal_) {
-      std::fill_n(SentRow(row), kColumns, Shown{kUnknown, kUnknown, 0, false});
+      FillRow(SentRow(row), Shown{kUnknown, kUnknown, 0, false});
       sentHash_[row] = HashRow(SentRow(row));
     } else {
-      std::fill_n(SentRow(row), kColumns, BlankCell(shift.background));
+      FillRow(SentRow(row), BlankCell(shift.background));
     }
   }
   for (int row = shift.top; row <= shift.bottom; ++row) dirty_[row] = true;
