@@ -294,8 +294,15 @@ bool Renderer::TakeDisplay(const Display& display) {
     // New content: a few cells mended, or the row converted whole.
     if (source[row] == -1 && (everyRow || !haveMemoryHash_ || !MendRow(display, row))) {
       ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
-      wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
-      wantedKeys_.Forget(row);
+      // The band search's keys come with the hash, but for a frame drawn
+      // afresh, which looks for no band, and one whose colours changed
+      // (a fade: every row again, rarely moved).
+      if (fullRedraw_ || everyRow) {
+        wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
+        wantedKeys_.Forget(row);
+      } else {
+        wantedHash_[row] = HashRow(wanted_.data() + row * kColumns, wantedKeys_.Set(row));
+      }
     }
     std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
     // Rows whose hashes differ differ; equal hashes are checked cell by cell.
@@ -328,14 +335,21 @@ bool Renderer::MendRow(const Display& display, int row) {
   }
   Shown* wanted = wanted_.data() + row * kColumns;
   std::uint64_t hash = wantedHash_[row];
+  std::uint32_t* keys = wantedKeys_.IfKnown(row);
   for (int column = 0; column < kColumns; ++column) {
     if (cells[column].character == last[column].character && cells[column].attribute == last[column].attribute) continue;
     const Shown shown = ShowCell(cells[column], codes_, display.blinkEnabled);
-    hash += HashPart(shown, column) - HashPart(wanted[column], column);
+    const std::uint64_t part = HashPart(shown, column);
+    hash += part - HashPart(wanted[column], column);
     wanted[column] = shown;
+    if (keys != nullptr) keys[column] = KeyOfPart(part, shown.glyph);
   }
   wantedHash_[row] = hash;
-  wantedKeys_.Forget(row);
+  if (keys != nullptr) {
+    wantedKeys_.Set(row);  // its blank cost is no longer known
+  } else {
+    wantedKeys_.Forget(row);
+  }
   return true;
 }
 
