@@ -64,11 +64,6 @@ class Motion {
     Add(std::string_view(utf8, Cp437ToUtf8(glyph, utf8)));
     ++glyphs_;
   }
-  // `other` sent after this.
-  void Then(const Motion& other) {
-    Add(other.text());
-    glyphs_ += other.glyphs_;
-  }
   std::string_view text() const { return {text_, length_}; }
   int Cost() const { return static_cast<int>(length_) + kItemCost * (sequences_ + glyphs_); }
   bool CheaperThan(const Motion& other) const { return Cost() < other.Cost(); }
@@ -79,12 +74,9 @@ class Motion {
   int sequences_ = 0, glyphs_ = 0;
 };
 
-// Keeps `candidate` in `best` when cheaper; `valid` false for an unused best.
-void Keep(Motion& best, bool& valid, const Motion& candidate) {
-  if (!valid || candidate.CheaperThan(best)) {
-    best = candidate;
-    valid = true;
-  }
+// Points `best` at `candidate` when that is cheaper (or `best` is null).
+void Keep(const Motion*& best, const Motion& candidate) {
+  if (best == nullptr || candidate.CheaperThan(*best)) best = &candidate;
 }
 
 bool RowsEqual(const ShownCell* a, const ShownCell* b) { return SameCells(a, b, kColumns); }
@@ -547,78 +539,69 @@ void Renderer::MoveTo(int row, int column, const Shown* sent) {
     best.Add("H");
   }
   if (pen_.row >= 0 && pen_.column >= 0) {  // relative moves only from a known place
-    // Up and down keep the column; line feeds are left out, as a terminal
-    // may do much more work at each.
-    Motion vertical;
-    bool haveVertical = false;
+    // Each way is built in a place of its own and the cheapest pointed
+    // at (null: no move needed), not copied. Up and down keep the column;
+    // line feeds are left out, as a terminal may do much more work at each.
     const int dr = row - pen_.row;
-    if (dr == 0) {
-      haveVertical = true;
-    } else {
-      Motion m;
-      m.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
-      Keep(vertical, haveVertical, m);
+    Motion step, reverse, absoluteRow;
+    const Motion* vertical = nullptr;
+    if (dr != 0) {
+      step.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
+      Keep(vertical, step);
       if (dr == -1) {
-        Motion reverse;
         reverse.Add("\x1bM");  // the top margin is row 0, which row_ is not
-        Keep(vertical, haveVertical, reverse);
+        Keep(vertical, reverse);
       }
-      Motion absolute;
-      absolute.Sequence(row + 1, 'd');
-      Keep(vertical, haveVertical, absolute);
+      absoluteRow.Sequence(row + 1, 'd');
+      Keep(vertical, absoluteRow);
     }
-    Motion horizontal;
-    bool haveHorizontal = false;
     const int dc = column - pen_.column;
     auto rewrite = [&](Motion& m, int from, int to) {
       for (int c = from; c < to; ++c) m.Glyph(wanted_[row * kColumns + c].glyph);
     };
-    if (dc == 0) {
-      haveHorizontal = true;
-    } else {
-      Motion absolute;
+    Motion absolute, home, relative, rewritten, backspaces, homeAndForward, homeAndRewritten;
+    const Motion* horizontal = nullptr;
+    if (dc != 0) {
       absolute.Sequence(column + 1, 'G');
-      Keep(horizontal, haveHorizontal, absolute);
+      Keep(horizontal, absolute);
       if (column == 0) {
-        Motion m;
-        m.Add("\r");
-        Keep(horizontal, haveHorizontal, m);
+        home.Add("\r");
+        Keep(horizontal, home);
       }
       if (dc > 0) {
-        Motion forward;
-        forward.Sequence(dc, 'C');
-        Keep(horizontal, haveHorizontal, forward);
+        relative.Sequence(dc, 'C');
+        Keep(horizontal, relative);
         if (dc <= 12 && Rewritable(row, pen_.column, column, sent)) {
-          Motion m;
-          rewrite(m, pen_.column, column);
-          Keep(horizontal, haveHorizontal, m);
+          rewrite(rewritten, pen_.column, column);
+          Keep(horizontal, rewritten);
         }
       } else {
         if (-dc <= 3) {
-          Motion m;
-          for (int i = 0; i < -dc; ++i) m.Add("\b");
-          Keep(horizontal, haveHorizontal, m);
+          for (int i = 0; i < -dc; ++i) backspaces.Add("\b");
+          Keep(horizontal, backspaces);
         }
-        Motion back;
-        back.Sequence(-dc, 'D');
-        Keep(horizontal, haveHorizontal, back);
+        relative.Sequence(-dc, 'D');
+        Keep(horizontal, relative);
         if (column > 0) {
-          Motion m;
-          m.Add("\r");
-          m.Sequence(column, 'C');
-          Keep(horizontal, haveHorizontal, m);
+          homeAndForward.Add("\r");
+          homeAndForward.Sequence(column, 'C');
+          Keep(horizontal, homeAndForward);
           if (column <= 12 && Rewritable(row, 0, column, sent)) {
-            Motion r;
-            r.Add("\r");
-            rewrite(r, 0, column);
-            Keep(horizontal, haveHorizontal, r);
+            homeAndRewritten.Add("\r");
+            rewrite(homeAndRewritten, 0, column);
+            Keep(horizontal, homeAndRewritten);
           }
         }
       }
     }
-    Motion relative = vertical;
-    relative.Then(horizontal);
-    if (relative.CheaperThan(best)) best = relative;
+    const int cost = (vertical != nullptr ? vertical->Cost() : 0) + (horizontal != nullptr ? horizontal->Cost() : 0);
+    if (cost < best.Cost()) {
+      if (vertical != nullptr) Append(vertical->text());
+      if (horizontal != nullptr) Append(horizontal->text());
+      pen_.row = row;
+      pen_.column = column;
+      return;
+    }
   }
   Append(best.text());
   pen_.row = row;
