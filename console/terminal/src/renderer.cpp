@@ -43,25 +43,24 @@ constexpr int kItemCost = 4;
 // each glyph in it.
 class Motion {
  public:
+  // Literal text: a control or a short sequence.
   void Add(std::string_view text) {
     for (char c : text) {
-      if (length_ < sizeof text_) text_[length_++] = c;
+      text_[length_++] = c;
       sequences_ += c == '\x1b';
     }
   }
-  void Number(int value) {
-    char digits[kMaxDecimalDigits];
-    Add(std::string_view(digits, WriteDecimal(static_cast<unsigned>(value), digits)));
-  }
+  void Number(int value) { length_ += WriteDecimal(static_cast<unsigned>(value), text_ + length_); }
   // ESC [ n final, the n left out when it is 1.
   void Sequence(int count, char final) {
-    Add("\x1b[");
+    text_[length_++] = '\x1b';
+    text_[length_++] = '[';
+    ++sequences_;
     if (count != 1) Number(count);
-    Add(std::string_view(&final, 1));
+    text_[length_++] = final;
   }
   void Glyph(std::uint8_t glyph) {
-    char utf8[4];
-    Add(std::string_view(utf8, Cp437ToUtf8(glyph, utf8)));
+    length_ += Cp437ToUtf8(glyph, text_ + length_);
     ++glyphs_;
   }
   std::string_view text() const { return {text_, length_}; }
@@ -69,6 +68,8 @@ class Motion {
   bool CheaperThan(const Motion& other) const { return Cost() < other.Cost(); }
 
  private:
+  // The longest way is a carriage return and 12 glyphs written again (37
+  // bytes); the room left for a number is WriteDecimal's.
   char text_[64];
   std::size_t length_ = 0;
   int sequences_ = 0, glyphs_ = 0;
