@@ -43,51 +43,52 @@ constexpr int kItemCost = 4;
 // each glyph in it.
 class Motion {
  public:
+  // Literal text: a control or a short sequence.
   void Add(std::string_view text) {
     for (char c : text) {
-      if (length_ < sizeof text_) text_[length_++] = c;
+      text_[length_++] = c;
       sequences_ += c == '\x1b';
     }
   }
-  void Number(int value) {
-    char digits[kMaxDecimalDigits];
-    Add(std::string_view(digits, WriteDecimal(static_cast<unsigned>(value), digits)));
-  }
+  void Number(int value) { length_ += WriteDecimal(static_cast<unsigned>(value), text_ + length_); }
   // ESC [ n final, the n left out when it is 1.
   void Sequence(int count, char final) {
-    Add("\x1b[");
+    text_[length_++] = '\x1b';
+    text_[length_++] = '[';
+    ++sequences_;
     if (count != 1) Number(count);
-    Add(std::string_view(&final, 1));
+    text_[length_++] = final;
   }
   void Glyph(std::uint8_t glyph) {
-    char utf8[4];
-    Add(std::string_view(utf8, Cp437ToUtf8(glyph, utf8)));
+    length_ += Cp437ToUtf8(glyph, text_ + length_);
     ++glyphs_;
-  }
-  // `other` sent after this.
-  void Then(const Motion& other) {
-    Add(other.text());
-    glyphs_ += other.glyphs_;
   }
   std::string_view text() const { return {text_, length_}; }
   int Cost() const { return static_cast<int>(length_) + kItemCost * (sequences_ + glyphs_); }
   bool CheaperThan(const Motion& other) const { return Cost() < other.Cost(); }
 
  private:
+  // The longest way is a carriage return and 12 glyphs written again (37
+  // bytes); the room left for a number is WriteDecimal's.
   char text_[64];
   std::size_t length_ = 0;
   int sequences_ = 0, glyphs_ = 0;
 };
 
-// Keeps `candidate` in `best` when cheaper; `valid` false for an unused best.
-void Keep(Motion& best, bool& valid, const Motion& candidate) {
-  if (!valid || candidate.CheaperThan(best)) {
-    best = candidate;
-    valid = true;
-  }
+// Points `best` at `candidate` when that is cheaper (or `best` is null).
+void Keep(const Motion*& best, const Motion& candidate) {
+  if (best == nullptr || candidate.CheaperThan(*best)) best = &candidate;
 }
 
 bool RowsEqual(const ShownCell* a, const ShownCell* b) { return SameCells(a, b, kColumns); }
+
+// A row of one cell, the cells filled so far copied on in doubling steps:
+// a few block copies rather than a store for each part of each cell.
+void FillRow(ShownCell* row, const ShownCell& cell) {
+  row[0] = cell;
+  for (int filled = 1; filled < kColumns; filled *= 2)
+    std::memcpy(row + filled, row, static_cast<std::size_t>(std::min(filled, kColumns - filled)) * sizeof(ShownCell));
+}
 
 // A row of display memory (160 bytes) hashed eight bytes at a time, each
 // word mixed with its place on its own.
@@ -286,8 +287,15 @@ bool Renderer::TakeDisplay(const Display& display) {
     // New content: a few cells mended, or the row converted whole.
     if (source[row] == -1 && (everyRow || !haveMemoryHash_ || !MendRow(display, row))) {
       ShowCells(display, codes_, row * kColumns, (row + 1) * kColumns, wanted_);
-      wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
-      wantedKeys_.Forget(row);
+      // The band search's keys come with the hash, but for a frame drawn
+      // afresh, which looks for no band, and one whose colours changed
+      // (a fade: every row again, rarely moved).
+      if (fullRedraw_ || everyRow) {
+        wantedHash_[row] = HashRow(wanted_.data() + row * kColumns);
+        wantedKeys_.Forget(row);
+      } else {
+        wantedHash_[row] = HashRow(wanted_.data() + row * kColumns, wantedKeys_.Set(row));
+      }
     }
     std::memcpy(lastCells_.data() + row * kColumns, display.cells.data() + row * kColumns, kColumns * sizeof(Cell));
     // Rows whose hashes differ differ; equal hashes are checked cell by cell.
@@ -320,14 +328,21 @@ bool Renderer::MendRow(const Display& display, int row) {
   }
   Shown* wanted = wanted_.data() + row * kColumns;
   std::uint64_t hash = wantedHash_[row];
+  std::uint32_t* keys = wantedKeys_.IfKnown(row);
   for (int column = 0; column < kColumns; ++column) {
     if (cells[column].character == last[column].character && cells[column].attribute == last[column].attribute) continue;
     const Shown shown = ShowCell(cells[column], codes_, display.blinkEnabled);
-    hash += HashPart(shown, column) - HashPart(wanted[column], column);
+    const std::uint64_t part = HashPart(shown, column);
+    hash += part - HashPart(wanted[column], column);
     wanted[column] = shown;
+    if (keys != nullptr) keys[column] = KeyOfPart(part, shown.glyph);
   }
   wantedHash_[row] = hash;
-  wantedKeys_.Forget(row);
+  if (keys != nullptr) {
+    wantedKeys_.Set(row);  // its blank cost is no longer known
+  } else {
+    wantedKeys_.Forget(row);
+  }
   return true;
 }
 
@@ -371,10 +386,10 @@ void Renderer::Scroll(const VerticalShift& shift) {
   const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
   for (int row = first; row < first + count; ++row) {
     if (widerTerminal_) {
-      std::fill_n(SentRow(row), kColumns, Shown{kUnknown, kUnknown, 0, false});
+      FillRow(SentRow(row), Shown{kUnknown, kUnknown, 0, false});
       sentHash_[row] = HashRow(SentRow(row));
     } else {
-      std::fill_n(SentRow(row), kColumns, BlankCell(shift.background));
+      FillRow(SentRow(row), BlankCell(shift.background));
     }
   }
   for (int row = shift.top; row <= shift.bottom; ++row) dirty_[row] = true;
@@ -525,78 +540,69 @@ void Renderer::MoveTo(int row, int column, const Shown* sent) {
     best.Add("H");
   }
   if (pen_.row >= 0 && pen_.column >= 0) {  // relative moves only from a known place
-    // Up and down keep the column; line feeds are left out, as a terminal
-    // may do much more work at each.
-    Motion vertical;
-    bool haveVertical = false;
+    // Each way is built in a place of its own and the cheapest pointed
+    // at (null: no move needed), not copied. Up and down keep the column;
+    // line feeds are left out, as a terminal may do much more work at each.
     const int dr = row - pen_.row;
-    if (dr == 0) {
-      haveVertical = true;
-    } else {
-      Motion m;
-      m.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
-      Keep(vertical, haveVertical, m);
+    Motion step, reverse, absoluteRow;
+    const Motion* vertical = nullptr;
+    if (dr != 0) {
+      step.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
+      Keep(vertical, step);
       if (dr == -1) {
-        Motion reverse;
         reverse.Add("\x1bM");  // the top margin is row 0, which row_ is not
-        Keep(vertical, haveVertical, reverse);
+        Keep(vertical, reverse);
       }
-      Motion absolute;
-      absolute.Sequence(row + 1, 'd');
-      Keep(vertical, haveVertical, absolute);
+      absoluteRow.Sequence(row + 1, 'd');
+      Keep(vertical, absoluteRow);
     }
-    Motion horizontal;
-    bool haveHorizontal = false;
     const int dc = column - pen_.column;
     auto rewrite = [&](Motion& m, int from, int to) {
       for (int c = from; c < to; ++c) m.Glyph(wanted_[row * kColumns + c].glyph);
     };
-    if (dc == 0) {
-      haveHorizontal = true;
-    } else {
-      Motion absolute;
+    Motion absolute, home, relative, rewritten, backspaces, homeAndForward, homeAndRewritten;
+    const Motion* horizontal = nullptr;
+    if (dc != 0) {
       absolute.Sequence(column + 1, 'G');
-      Keep(horizontal, haveHorizontal, absolute);
+      Keep(horizontal, absolute);
       if (column == 0) {
-        Motion m;
-        m.Add("\r");
-        Keep(horizontal, haveHorizontal, m);
+        home.Add("\r");
+        Keep(horizontal, home);
       }
       if (dc > 0) {
-        Motion forward;
-        forward.Sequence(dc, 'C');
-        Keep(horizontal, haveHorizontal, forward);
+        relative.Sequence(dc, 'C');
+        Keep(horizontal, relative);
         if (dc <= 12 && Rewritable(row, pen_.column, column, sent)) {
-          Motion m;
-          rewrite(m, pen_.column, column);
-          Keep(horizontal, haveHorizontal, m);
+          rewrite(rewritten, pen_.column, column);
+          Keep(horizontal, rewritten);
         }
       } else {
         if (-dc <= 3) {
-          Motion m;
-          for (int i = 0; i < -dc; ++i) m.Add("\b");
-          Keep(horizontal, haveHorizontal, m);
+          for (int i = 0; i < -dc; ++i) backspaces.Add("\b");
+          Keep(horizontal, backspaces);
         }
-        Motion back;
-        back.Sequence(-dc, 'D');
-        Keep(horizontal, haveHorizontal, back);
+        relative.Sequence(-dc, 'D');
+        Keep(horizontal, relative);
         if (column > 0) {
-          Motion m;
-          m.Add("\r");
-          m.Sequence(column, 'C');
-          Keep(horizontal, haveHorizontal, m);
+          homeAndForward.Add("\r");
+          homeAndForward.Sequence(column, 'C');
+          Keep(horizontal, homeAndForward);
           if (column <= 12 && Rewritable(row, 0, column, sent)) {
-            Motion r;
-            r.Add("\r");
-            rewrite(r, 0, column);
-            Keep(horizontal, haveHorizontal, r);
+            homeAndRewritten.Add("\r");
+            rewrite(homeAndRewritten, 0, column);
+            Keep(horizontal, homeAndRewritten);
           }
         }
       }
     }
-    Motion relative = vertical;
-    relative.Then(horizontal);
-    if (relative.CheaperThan(best)) best = relative;
+    const int cost = (vertical != nullptr ? vertical->Cost() : 0) + (horizontal != nullptr ? horizontal->Cost() : 0);
+    if (cost < best.Cost()) {
+      if (vertical != nullptr) Append(vertical->text());
+      if (horizontal != nullptr) Append(horizontal->text());
+      pen_.row = row;
+      pen_.column = column;
+      return;
+    }
   }
   Append(best.text());
   pen_.row = row;

@@ -1,6 +1,7 @@
 #include "terminal/scroll_detect.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -18,14 +19,6 @@ std::uint64_t BlankRowHash(std::uint32_t background) {
   return hash;
 }
 
-// Each glyph's UTF-8 length, looked up rather than worked out.
-constexpr std::array<std::uint8_t, 256> kUtf8Lengths = [] {
-  std::array<std::uint8_t, 256> lengths{};
-  for (int glyph = 0; glyph < 256; ++glyph)
-    lengths[static_cast<std::size_t>(glyph)] = static_cast<std::uint8_t>(Cp437Utf8Length(static_cast<std::uint8_t>(glyph)));
-  return lengths;
-}();
-
 // The text bytes of drawing the row with keys `want` over the row with
 // keys `have`: the cells that differ, at their UTF-8 length (moves and
 // colours come on top, about alike with and without a shift). Branch-free,
@@ -34,14 +27,6 @@ int RowCost(const std::uint32_t* want, const std::uint32_t* have) {
   int cost = 0;
   for (int column = 0; column < kColumns; ++column)
     cost += want[column] != have[column] ? static_cast<int>(want[column] & 3) + 1 : 0;
-  return cost;
-}
-
-// The same over a line of one key (a blank line scrolled in).
-int RowCostOver(const std::uint32_t* want, std::uint32_t have) {
-  int cost = 0;
-  for (int column = 0; column < kColumns; ++column)
-    cost += want[column] != have ? static_cast<int>(want[column] & 3) + 1 : 0;
   return cost;
 }
 
@@ -57,18 +42,19 @@ constexpr int kCandidates = 3;  // distances looked at closely, by votes
 
 }  // namespace
 
-std::uint32_t CellKey(const ShownCell& cell) {
-  std::uint64_t colours;
-  std::uint16_t rest;
-  std::memcpy(&colours, &cell.foreground, 8);
-  std::memcpy(&rest, &cell.glyph, 2);
-  const std::uint64_t mixed = (colours ^ (std::uint64_t{rest} * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-  return (static_cast<std::uint32_t>(mixed >> 32) & ~3u) | (kUtf8Lengths[cell.glyph] - 1u);
-}
-
 std::uint64_t HashRow(const ShownCell* row) {
   std::uint64_t hash = 0;
   for (int column = 0; column < kColumns; ++column) hash += HashPart(row[column], column);
+  return hash;
+}
+
+std::uint64_t HashRow(const ShownCell* row, std::uint32_t* keys) {
+  std::uint64_t hash = 0;
+  for (int column = 0; column < kColumns; ++column) {
+    const std::uint64_t part = HashPart(row[column], column);
+    hash += part;
+    keys[column] = KeyOfPart(part, row[column].glyph);
+  }
   return hash;
 }
 
@@ -79,7 +65,7 @@ void HashRows(const ShownScreen& screen, RowHashes& hashes) {
 const std::uint32_t* RowKeys::Row(const ShownCell* cells, int row) {
   std::uint32_t* keys = keys_.data() + row * kColumns;
   if ((known_ & (1u << row)) == 0) {
-    for (int column = 0; column < kColumns; ++column) keys[column] = CellKey(cells[column]);
+    for (int column = 0; column < kColumns; ++column) keys[column] = CellKey(cells[column], column);
     known_ |= 1u << row;
   }
   return keys;
@@ -129,6 +115,32 @@ namespace {
 // `shown` is worked out once a frame, however many bands ask for it.
 static_assert(kRows <= 32, "a bit a row in one word");
 
+// Row hashes and, for each, the rows (a bit each) that have it: an open
+// table twice as large as a screen's rows, so a probe rarely goes on.
+class RowsByHash {
+ public:
+  void Add(std::uint64_t hash, int row) {
+    Slot& slot = slots_[Place(hash)];
+    slot.hash = hash;
+    slot.rows |= 1u << row;
+  }
+  std::uint32_t Rows(std::uint64_t hash) const { return slots_[Place(hash)].rows; }
+
+ private:
+  static constexpr int kSlots = 64;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t rows = 0;  // none: the slot is free
+  };
+  // The hash's slot, or the free one where it would go.
+  std::size_t Place(std::uint64_t hash) const {
+    std::size_t at = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 58);
+    while (slots_[at].rows != 0 && slots_[at].hash != hash) at = (at + 1) % kSlots;
+    return at;
+  }
+  std::array<Slot, kSlots> slots_{};
+};
+
 class BandSearch {
  public:
   BandSearch(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys, const ShownScreen& wanted,
@@ -171,18 +183,28 @@ class BandSearch {
       }
       return cost;
     }
-    if (source.row == kUnknownLine) return RowCostOver(Wanted(row), CellKey(kUnknownCell));
+    if (source.row == kUnknownLine) return RowCost(Wanted(row), LineKeys(kUnknownCell));
     if (source.background == RowBackground(wanted_, row)) return OwnBlankCost(row);
-    return RowCostOver(Wanted(row), CellKey(BlankCell(source.background)));
+    return RowCost(Wanted(row), LineKeys(BlankCell(source.background)));
   }
   // A line brought in blank in the row's own background.
   int OwnBlankCost(int row) {
     int cost = wantedKeys_.BlankCost(row);
     if (cost < 0) {
-      cost = RowCostOver(Wanted(row), CellKey(BlankCell(RowBackground(wanted_, row))));
+      cost = RowCost(Wanted(row), LineKeys(BlankCell(RowBackground(wanted_, row))));
       wantedKeys_.SetBlankCost(row, cost);
     }
     return cost;
+  }
+  // The keys of a line of `cell`, kept for the few such lines a frame asks
+  // for (most rows share a background).
+  const std::uint32_t* LineKeys(const ShownCell& cell) {
+    for (int line = 0; line < lines_; ++line)
+      if (lineCells_[line] == cell) return lineKeys_[line].data();
+    const int line = lines_ < kLines ? lines_++ : kLines - 1;
+    lineCells_[line] = cell;
+    for (int column = 0; column < kColumns; ++column) lineKeys_[line][column] = CellKey(cell, column);
+    return lineKeys_[line].data();
   }
 
   const ShownRows& shown_;
@@ -197,6 +219,10 @@ class BandSearch {
   // is set.
   std::array<std::array<std::int32_t, kRows>, kRows> cost_;
   std::array<std::uint32_t, kRows> known_;
+  static constexpr int kLines = 4;
+  std::array<ShownCell, kLines> lineCells_;
+  std::array<std::array<std::uint32_t, kColumns>, kLines> lineKeys_;
+  int lines_ = 0;
 };
 
 VerticalShift BandSearch::Find() {
@@ -205,11 +231,15 @@ VerticalShift BandSearch::Find() {
 
   // A distance is worth a close look when it brings back the exact old
   // content of rows that changed. Hashes only: most frames end here.
+  // The shown rows by hash first, so each changed row finds its matches
+  // in a lookup rather than a pass over every row.
+  RowsByHash shownByHash;
+  for (int row = 0; row < kRows; ++row) shownByHash.Add(hashes_[row], row);
   std::array<int, 2 * kMaxShift + 1> votes{};
   for (int row = 0; row < kRows; ++row) {
     if (!differs[row]) continue;
-    for (int from = 0; from < kRows; ++from)
-      if (from != row && wantedHashes_[row] == hashes_[from]) ++votes[from - row + kMaxShift];
+    for (std::uint32_t rows = shownByHash.Rows(wantedHashes_[row]) & ~(1u << row); rows != 0; rows &= rows - 1)
+      ++votes[std::countr_zero(rows) - row + kMaxShift];
   }
   // The runners-up only when they are near the leader: a few blank rows
   // match at many distances and are not worth weighing.

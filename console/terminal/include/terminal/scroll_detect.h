@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/cell.h"
+#include "console/cp437.h"
 #include "terminal/shown_cell.h"
 
 namespace console::terminal {
@@ -51,18 +52,37 @@ inline std::uint64_t HashPart(const ShownCell& cell, int column) {
 }
 void HashRows(const ShownScreen& screen, RowHashes& hashes);
 
-// One word a cell, for the band search's estimates: equal cells have equal
-// keys, unequal ones almost never (it only estimates; the renderer compares
-// every cell it leaves out). The low two bits hold the glyph's UTF-8
-// length less one, so a row's cost is read from the keys alone.
-std::uint32_t CellKey(const ShownCell& cell);
+// One word a cell, for the band search's estimates: equal cells in a
+// column have equal keys, unequal ones almost never (it only estimates;
+// the renderer compares every cell it leaves out). A key is the cell's
+// HashPart cut to a word, so the pass that hashes a row has its keys too;
+// the low two bits hold the glyph's UTF-8 length less one, so a row's cost
+// is read from the keys alone.
+inline constexpr std::array<std::uint8_t, 256> kUtf8LengthLess1 = [] {
+  std::array<std::uint8_t, 256> lengths{};
+  for (int glyph = 0; glyph < 256; ++glyph)
+    lengths[static_cast<std::size_t>(glyph)] = static_cast<std::uint8_t>(Cp437Utf8Length(static_cast<std::uint8_t>(glyph)) - 1);
+  return lengths;
+}();
+inline std::uint32_t KeyOfPart(std::uint64_t part, std::uint8_t glyph) {
+  return (static_cast<std::uint32_t>(part >> 32) & ~3u) | kUtf8LengthLess1[glyph];
+}
+inline std::uint32_t CellKey(const ShownCell& cell, int column) { return KeyOfPart(HashPart(cell, column), cell.glyph); }
 
-// The keys of a screen's rows, each worked out when first asked for and
-// kept until its row changes: most rows of a frame are rows of the frame
-// before, moved or not.
+// HashRow that also writes the row's keys into `keys`.
+std::uint64_t HashRow(const ShownCell* row, std::uint32_t* keys);
+
 class RowKeys {
  public:
   const std::uint32_t* Row(const ShownCell* cells, int row);  // `cells`: that row's
+  // The row's keys, for the caller to write (known from now on).
+  std::uint32_t* Set(int row) {
+    known_ |= 1u << row;
+    blankKnown_ &= ~(1u << row);
+    return keys_.data() + row * kColumns;
+  }
+  // The row's keys, or null when not worked out (a mended row's, then).
+  std::uint32_t* IfKnown(int row) { return (known_ >> row & 1) != 0 ? keys_.data() + row * kColumns : nullptr; }
   void Forget(int row) { known_ &= ~(1u << row); blankKnown_ &= ~(1u << row); }
   void ForgetAll() { known_ = blankKnown_ = 0; }
   // What drawing the row over a blank line in its own background costs,
