@@ -40,6 +40,21 @@ std::uint32_t RowBackground(const ShownScreen& wanted, int row) {
 
 constexpr int kCandidates = 3;  // distances looked at closely, by votes
 
+// Moves the rows of `shift`'s band as the terminal's scroll moves them,
+// `fill` in the lines it brings in.
+template <typename Rows, typename Fill>
+void ShiftBand(Rows& rows, const VerticalShift& shift, const Fill& fill) {
+  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
+  auto top = rows.begin() + shift.top, end = rows.begin() + shift.bottom + 1;
+  if (shift.lines > 0) {
+    std::copy(top + count, end, top);
+    std::fill(end - count, end, fill);
+  } else {
+    std::copy_backward(top, end - count, end);
+    std::fill(top, top + count, fill);
+  }
+}
+
 }  // namespace
 
 std::uint64_t HashRow(const ShownCell* row) {
@@ -320,7 +335,6 @@ VerticalShift BandSearch::Find() {
 
 void BandSearch::Apply(const VerticalShift& shift) {
   if (!shift) return;
-  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
   Source incoming{kBlankLine, shift.background};
   std::uint64_t incomingHash = BlankRowHash(shift.background);
   if (linesComeInUnknown_) {
@@ -329,18 +343,8 @@ void BandSearch::Apply(const VerticalShift& shift) {
     incoming = {kUnknownLine, 0};
     incomingHash = HashRow(unknown.data());
   }
-  auto move = [&](auto& rows, const auto& fill) {
-    auto top = rows.begin() + shift.top, end = rows.begin() + shift.bottom + 1;
-    if (shift.lines > 0) {
-      std::copy(top + count, end, top);
-      std::fill(end - count, end, fill);
-    } else {
-      std::copy_backward(top, end - count, end);
-      std::fill(top, top + count, fill);
-    }
-  };
-  move(source_, incoming);
-  move(hashes_, incomingHash);
+  ShiftBand(source_, shift, incoming);
+  ShiftBand(hashes_, shift, incomingHash);
 }
 
 }  // namespace
@@ -397,16 +401,7 @@ void ApplyVerticalShift(ShownScreen& screen, const VerticalShift& shift) {
 
 void ApplyVerticalShift(RowHashes& hashes, const VerticalShift& shift) {
   if (!shift) return;
-  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
-  const std::uint64_t blank = BlankRowHash(shift.background);
-  auto top = hashes.begin() + shift.top, end = hashes.begin() + shift.bottom + 1;
-  if (shift.lines > 0) {
-    std::copy(top + count, end, top);
-    std::fill(end - count, end, blank);
-  } else {
-    std::copy_backward(top, end - count, end);
-    std::fill(top, top + count, blank);
-  }
+  ShiftBand(hashes, shift, BlankRowHash(shift.background));
 }
 
 }  // namespace console::terminal
