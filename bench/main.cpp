@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
     }
     report.emulators.push_back(e);
   }
-  if (emulators) MeasureEmulators(report, 7);  // tmux and xterm move by a tenth between feeds: the least of seven
+  // tmux's and xterm's figures move by up to half between feeds: seven
+  // feeds of each stream, read as paired ratios.
+  if (emulators) MeasureEmulators(report, 7);
 
   if (scaling) {
     bench::RunOptions made = options;

@@ -248,13 +248,13 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   // TERMINAL_BENCH_DUMP=<folder>: every stream kept as a file there, to
   // look at or feed into another terminal by hand.
   if (const char* dump = std::getenv("TERMINAL_BENCH_DUMP")) {
-    std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-ours", std::ios::binary) << f.stream;
-    std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-ours-ascii-repeat", std::ios::binary)
-        << f.asciiRepeatStream;
-    std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-ours-no-repeat", std::ios::binary)
-        << f.noRepeatStream;
-    for (const PeerFigures& p : f.peers)
-      std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-" + p.name, std::ios::binary) << p.stream;
+    auto keep = [&](const std::string& who, const std::string& text) {
+      std::ofstream(std::string(dump) + "/" + f.workload + "-" + ModeName(mode) + "-" + who, std::ios::binary) << text;
+    };
+    keep("ours", f.stream);
+    keep("ours-ascii-repeat", f.asciiRepeatStream);
+    keep("ours-no-repeat", f.noRepeatStream);
+    for (const PeerFigures& p : f.peers) keep(p.name, p.stream);
   }
   const std::string ourFed = ForVterm(f.stream);
   f.vtermCpuNs = VtermCpuNs(ourFed, rows, columns, 3);

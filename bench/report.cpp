@@ -63,16 +63,17 @@ void PrintTable(std::FILE* out, const Report& r) {
                  best != nullptr && best->measured ? Format("%.2f", Ratio(m.bytes, best->bytes)).c_str() : "–",
                  Ratio(m.bytes, m.textFloorBytes), m.maxFrameOverFullRedraw);
   }
+  auto sizes = [&](std::uint64_t ModeFigures::*bytes) {
+    for (const ModeFigures& m : r.modes)
+      std::fprintf(out, " %s %s %llu;", m.workload.c_str(), ModeName(m.mode),
+                   static_cast<unsigned long long>(m.*bytes));
+  };
   std::fprintf(out, "\nOurs uses REP for any glyph, as sent to a terminal whose REP costs it less than the glyphs "
                     "(libvterm; foot and kitty); where only ASCII repeats (tmux), ours sends:");
-  for (const ModeFigures& m : r.modes)
-    std::fprintf(out, " %s %s %llu;", m.workload.c_str(), ModeName(m.mode),
-                 static_cast<unsigned long long>(m.asciiRepeatBytes));
+  sizes(&ModeFigures::asciiRepeatBytes);
   std::fprintf(out, " with no REP (xterm, where each repeated glyph is drawn on its own, and xterm.js, where REP "
                     "costs more than the glyphs; any terminal not known to repeat), ours sends:");
-  for (const ModeFigures& m : r.modes)
-    std::fprintf(out, " %s %s %llu;", m.workload.c_str(), ModeName(m.mode),
-                 static_cast<unsigned long long>(m.noRepeatBytes));
+  sizes(&ModeFigures::noRepeatBytes);
   std::fprintf(out, "\n\n### Renderer CPU per frame (ns, median)\n\n");
   std::fprintf(out,
                "| workload | mode | ours | ncurses at its best | termbox | tickit | ÷ ncurses-best | nothing changed | "

@@ -348,11 +348,6 @@ bool Renderer::MendRow(const Display& display, int row) {
 
 void Renderer::ScrollMovedBands() {
   VerticalShift shifts[kMostBands];
-  // A band needs rows that two frames show differently, and one left over
-  // (the line a scroll brought in) is no band.
-  int differing = 0;
-  for (int row = 0; row < kRows; ++row) differing += sentHash_[row] != wantedHash_[row];
-  if (differing < 2) return;
   ShownRows sent;
   for (int row = 0; row < kRows; ++row) sent[row] = SentRow(row);
   const int found = FindVerticalShifts(sent, sentHash_, sentKeys_, wanted_, wantedHash_, wantedKeys_, widerTerminal_,

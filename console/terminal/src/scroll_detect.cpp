@@ -101,9 +101,9 @@ void RowKeys::Apply(const VerticalShift& shift) {
   if (!shift) return;
   const int count = shift.lines > 0 ? shift.lines : -shift.lines;
   const int moved = (shift.bottom - shift.top + 1 - count) * kColumns;
-  // Rows first to last when they move up, last to first when down.
   const int to = shift.lines > 0 ? shift.top : shift.top + count;
   const int from = shift.lines > 0 ? shift.top + count : shift.top;
+  // The moved rows' keys in one overlapping copy.
   std::memmove(keys_.data() + to * kColumns, keys_.data() + from * kColumns, static_cast<std::size_t>(moved) * 4);
   // Rows first to last when they move up, last to first when down, so
   // that each blank cost is read before its place is written.
@@ -353,11 +353,6 @@ VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wan
   RowHashes shownHashes, wantedHashes;
   HashRows(shown, shownHashes);
   HashRows(wanted, wantedHashes);
-  return FindVerticalShift(shown, shownHashes, wanted, wantedHashes);
-}
-
-VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
-                                const ShownScreen& wanted, const RowHashes& wantedHashes) {
   RowKeys shownKeys, wantedKeys;
   ShownRows rows;
   for (int row = 0; row < kRows; ++row) rows[row] = RowOf(shown, row);

@@ -109,17 +109,15 @@ class RowKeys {
 // terminal shows `shown` and should show `wanted`; no shift when none
 // saves more than kShiftOverheadBytes.
 VerticalShift FindVerticalShift(const ShownScreen& shown, const ShownScreen& wanted);
-// The same with the rows already hashed.
-VerticalShift FindVerticalShift(const ShownScreen& shown, const RowHashes& shownHashes,
-                                const ShownScreen& wanted, const RowHashes& wantedHashes);
+
+// Each row of a screen, where it is kept.
+using ShownRows = std::array<const ShownCell*, kRows>;
 
 // Up to `most` shifts into `shifts`, each found on the screen as the ones
 // before it leave it, as long as each saves more than its overhead and at
 // least two rows differ; returns how many. `linesComeInUnknown`: the lines
 // a scroll brings in are taken to show anything (a terminal wider than the
 // screen leaves them in its default background), not blanks.
-// Each row of a screen, where it is kept.
-using ShownRows = std::array<const ShownCell*, kRows>;
 int FindVerticalShifts(const ShownRows& shown, const RowHashes& shownHashes, RowKeys& shownKeys,
                        const ShownScreen& wanted, const RowHashes& wantedHashes, RowKeys& wantedKeys,
                        bool linesComeInUnknown, VerticalShift* shifts, int most);
