@@ -66,6 +66,15 @@ PeerFigures RunPeer(const std::string& name, const std::vector<PeerFrame>& frame
   return p;
 }
 
+// Our renderer as the run sets it up: this mode, this REP, this width.
+std::unique_ptr<console::terminal::Renderer> OurRenderer(console::terminal::ByteSink& sink, ColourMode mode,
+                                                         console::terminal::Repeat repeat, const RunOptions& o) {
+  auto renderer = std::make_unique<console::terminal::Renderer>(sink, mode);
+  renderer->SetRepeat(repeat);
+  renderer->SetTerminalColumns(o.terminalColumns);
+  return renderer;
+}
+
 }  // namespace
 
 ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunOptions& o) {
@@ -101,9 +110,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
     // not used (xterm, and any terminal not known to repeat).
     for (const auto repeat : {console::terminal::Repeat::Ascii, console::terminal::Repeat::None}) {
       StringSink sink;
-      auto other = std::make_unique<console::terminal::Renderer>(sink, mode);
-      other->SetRepeat(repeat);
-      other->SetTerminalColumns(o.terminalColumns);
+      auto other = OurRenderer(sink, mode, repeat, o);
       for (const console::Display& d : recording.frames) other->Frame(d);
       const bool ascii = repeat == console::terminal::Repeat::Ascii;
       (ascii ? f.asciiRepeatBytes : f.noRepeatBytes) = sink.text.size();
@@ -111,20 +118,14 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
     }
     SequenceBreakdown breakdown;
     StringSink stream;
-    auto renderer = std::make_unique<console::terminal::Renderer>(breakdown, mode);
-    renderer->SetRepeat(o.repeat);
-    auto copy = std::make_unique<console::terminal::Renderer>(stream, mode);
-    copy->SetRepeat(o.repeat);
-    renderer->SetTerminalColumns(o.terminalColumns);
-    copy->SetTerminalColumns(o.terminalColumns);
+    auto renderer = OurRenderer(breakdown, mode, o.repeat, o);
+    auto copy = OurRenderer(stream, mode, o.repeat, o);
     for (const console::Display& d : recording.frames) {
       const std::size_t before = stream.text.size();
       renderer->Frame(d);
       copy->Frame(d);
       ByteCounter afresh;
-      auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
-      anew->SetRepeat(o.repeat);
-      anew->SetTerminalColumns(o.terminalColumns);
+      auto anew = OurRenderer(afresh, mode, o.repeat, o);
       anew->Frame(d);
       const double ratio = static_cast<double>(stream.text.size() - before) / static_cast<double>(afresh.bytes());
       if (ratio > f.maxFrameOverFullRedraw) f.maxFrameOverFullRedraw = ratio;
@@ -153,9 +154,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   auto drawAfresh = [&] {
     for (std::size_t i = 0; i < f.frames; ++i) {
       ByteCounter afresh;
-      auto anew = std::make_unique<console::terminal::Renderer>(afresh, mode);
-      anew->SetRepeat(o.repeat);
-      anew->SetTerminalColumns(o.terminalColumns);
+      auto anew = OurRenderer(afresh, mode, o.repeat, o);
       *video = recording.frames[i];
       const std::int64_t t0 = ThreadCpuNs();
       anew->Frame(*video);
@@ -169,9 +168,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
     // the state a shared machine is in at its time.
     if (repeat % 2 == 1) drawAfresh();
     ByteCounter counter;
-    auto renderer = std::make_unique<console::terminal::Renderer>(counter, mode);
-    renderer->SetRepeat(o.repeat);
-    renderer->SetTerminalColumns(o.terminalColumns);
+    auto renderer = OurRenderer(counter, mode, o.repeat, o);
     const std::uint64_t before = AllocationCount();
     SetAllocationCounting(true);
     for (std::size_t i = 0; i < f.frames; ++i) {
