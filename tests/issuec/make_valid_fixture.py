@@ -134,6 +134,8 @@ ENTRIES = [  # file, title (its table length), label, credit, lines, last line a
 TITLE_LENGTHS = [15, 16, 26, 18, 24, 14, 15, 20, 12, 16, 14, 24, 26]
 CREDITS = ["Vex Fixture [FIX]", "Coder Fixture [FIX]", "Three [FIX]", "Four [NET]",
            "Five [FIX]", "Six [FIX]", "Seven [FIX]", "[The Fixture Staff]"]
+NAMES = ["news", "members", "about", "coder", "net", "wars", "trivia", "scene", "essay",
+         "poem-one", "poem-two", "reviews", "picks"]
 FAREWELL = ["ZINTRA ... reader coded by Coder Fixture!!", "-  =  THE FIXTURE ART AND TEXT GUILD  =  -"]
 
 
@@ -143,7 +145,7 @@ def manifest():
     for n, credit in enumerate(CREDITS, 1):
         lines += ["[credit %d]" % n, 'text: "── %s"' % credit]
     for n, (file, title, label, credit, _, _) in enumerate(ENTRIES, 1):
-        lines += ["[entry %d]" % n, 'file: "%s"' % file, 'title: "%s"' % title,
+        lines += ["[entry %d]" % n, 'file: "%s"' % file, 'name: "%s"' % NAMES[n - 1], 'title: "%s"' % title,
                   'label: "%s"' % label, 'credit: "%d"' % credit]
     with open(os.path.join(OUT, "manifest.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

@@ -145,6 +145,7 @@ class Compiler {
     for (int n = 1; n <= reader::kEntryCount; ++n) {
       std::string title = Title(manifest, n, file, diagnostics());
       std::copy_n(title.begin(), reader::kTitleWidth, image.titles[n - 1].begin());
+      image.names[n - 1] = Name(manifest, n, file, diagnostics());
       labels[n - 1] = Label(manifest, n, file, diagnostics());
       std::copy(labels[n - 1].begin(), labels[n - 1].end(), image.itemLabels.begin() + labelOffset);
       labelOffset += labels[n - 1].size();

@@ -69,6 +69,7 @@ void EmitImage(const reader::IssueImage& image, std::string_view sourceName, std
   out << "}},\n";
   Strings(out, "titles", image.titles);
   Strings(out, "credits", image.credits);
+  Strings(out, "names", image.names);
   Bytes(out, "barLabels", image.barLabels);
   Bytes(out, "itemLabels", image.itemLabels);
   Bytes(out, "farewellMessage", image.farewellMessage);

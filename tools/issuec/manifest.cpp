@@ -103,6 +103,7 @@ class ManifestParser {
       case Kind::Entry: {
         ManifestEntry& e = manifest_.entries[number_ - 1];
         ManifestValue* slot = key == "file"     ? &e.file
+                              : key == "name"   ? &e.name
                               : key == "title"  ? &e.title
                               : key == "label"  ? &e.label
                               : key == "credit" ? &e.credit
@@ -129,6 +130,7 @@ class ManifestParser {
       int at = e.line ? e.line : last;
       std::string section = "[entry " + std::to_string(n + 1) + "]";
       if (e.file.line == 0) throw SourceError(at, section + " needs a 'file'");
+      if (e.name.line == 0) throw SourceError(at, section + " needs a 'name'");
       if (e.title.line == 0) throw SourceError(at, section + " needs a 'title'");
       if (e.label.line == 0) throw SourceError(at, section + " needs a 'label'");
       if (e.credit.line == 0) throw SourceError(at, section + " needs a 'credit'");

@@ -16,7 +16,7 @@ struct ManifestValue {
 };
 
 struct ManifestEntry {
-  ManifestValue file, title, label, credit;
+  ManifestValue file, name, title, label, credit;
   int line = 0;  // of its [entry N] header
 };
 

@@ -111,6 +111,30 @@ std::string Title(const Manifest& manifest, int entry, const std::string& file,
   return padded;
 }
 
+std::array<std::uint8_t, reader::kNameWidth> Name(const Manifest& manifest, int entry, const std::string& file,
+                                                  Diagnostics& diagnostics) {
+  const ManifestValue& value = manifest.entries[entry - 1].name;
+  const std::string& name = value.text;
+  const std::string which = "entry " + std::to_string(entry) + "'s name";
+  bool wellFormed = !name.empty() && name.size() <= reader::kNameWidth && name.front() >= 'a' &&
+                    name.front() <= 'z' && name.back() != '-';
+  for (char c : name) wellFormed = wellFormed && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
+  if (!wellFormed)
+    diagnostics.Add(file, value.line,
+                    which + " must be 1 to " + std::to_string(reader::kNameWidth) +
+                        " lowercase letters, digits and hyphens, starting with a letter (\"top-picks\")");
+  // Words the command line and the web page keep for themselves.
+  if (name == "all" || name == "applyform")
+    diagnostics.Add(file, value.line, which + " \"" + name + "\" is kept for the reader itself; choose another");
+  for (int before = 1; before < entry; ++before)
+    if (manifest.entries[before - 1].name.text == name)
+      diagnostics.Add(file, value.line,
+                      which + " \"" + name + "\" is already entry " + std::to_string(before) + "'s; each name once");
+  std::array<std::uint8_t, reader::kNameWidth> padded{};
+  std::copy_n(name.begin(), std::min(name.size(), padded.size()), padded.begin());
+  return padded;
+}
+
 std::string Label(const Manifest& manifest, int entry, const std::string& file,
                   Diagnostics& diagnostics) {
   const ManifestValue& value = manifest.entries[entry - 1].label;

@@ -19,6 +19,10 @@ std::string Credit(const Manifest& manifest, int number, const std::string& file
 // An entry's title padded to 26.
 std::string Title(const Manifest& manifest, int entry, const std::string& file,
                   Diagnostics& diagnostics);
+// An entry's short name, NUL-padded to 16; also checks it against the
+// names of the entries before it.
+std::array<std::uint8_t, reader::kNameWidth> Name(const Manifest& manifest, int entry, const std::string& file,
+                                                  Diagnostics& diagnostics);
 // An entry's item label as wide as its box, centred unless it fills it.
 std::string Label(const Manifest& manifest, int entry, const std::string& file,
                   Diagnostics& diagnostics);

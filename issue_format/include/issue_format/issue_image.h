@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "console/cell.h"
 #include "issue_format/issue_layout.h"
@@ -29,6 +30,7 @@ struct IssueImage {
   std::array<std::uint32_t, kEntryCount> textOffsets;
   std::array<std::array<std::uint8_t, kTitleWidth>, kEntryCount> titles;
   std::array<std::array<std::uint8_t, kCreditWidth>, kCreditCount> credits;
+  std::array<std::array<std::uint8_t, kNameWidth>, kEntryCount> names;
   std::array<std::uint8_t, layout::kBarLabelsLength> barLabels;
   std::array<std::uint8_t, layout::kItemLabelsLength> itemLabels;
   std::array<std::uint8_t, layout::kFarewellLength> farewellMessage;
@@ -47,6 +49,13 @@ struct IssueImage {
   const std::uint8_t* Label(int entryNumber) const { return &itemLabels[layout::LabelOffset(entryNumber)]; }
   const std::uint8_t* Title(int entryNumber) const { return titles[entryNumber - 1].data(); }
   const std::uint8_t* Credit(int creditNumber) const { return credits[creditNumber - 1].data(); }
+  // The entry's short name, "news" or "top-picks": ASCII, without the padding.
+  std::string_view Name(int entryNumber) const {
+    const auto& name = names[entryNumber - 1];
+    std::size_t length = 0;
+    while (length < name.size() && name[length] != 0) ++length;
+    return {reinterpret_cast<const char*>(name.data()), length};
+  }
   // Text line n (0-based) of an entry starts here.
   const std::uint8_t* TextLine(int entryNumber, int n) const {
     const TextKind kind = layout::Entry(entryNumber).kind;

@@ -15,6 +15,9 @@ enum class TextKind : std::uint8_t { CellText, PlainText };
 
 inline constexpr int kTitleWidth = 26;
 inline constexpr int kCreditWidth = 30;
+// An entry's short name (its address on the web, its name on the command
+// line): lowercase letters, digits and hyphens, NUL-padded.
+inline constexpr int kNameWidth = 16;
 inline constexpr int kEntryCount = 13;
 inline constexpr int kCreditCount = 8;
 inline constexpr int kMaxItems = 7;
