@@ -1,0 +1,35 @@
+// The telnet layer of a socket the board hands over: the caller's
+// terminal sends keys between telnet commands, and every data byte FFh
+// (IAC) must travel doubled. Pure: bytes in, bytes out, with state kept
+// between reads so that a command or a line end split across two reads
+// is still seen whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace door {
+
+inline constexpr std::uint8_t kIac = 0xFF;
+
+// The data bytes of what the caller's telnet sent: IAC commands, option
+// negotiations (WILL, WONT, DO, DONT) and subnegotiations (a window size
+// among them) are taken out, IAC IAC is one FFh, and CR LF or CR NUL is
+// one CR (the Enter key).
+class TelnetInput {
+ public:
+  // Writes the data bytes of `count` bytes to `out` (room for `count`);
+  // returns how many.
+  std::size_t Feed(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out);
+
+ private:
+  enum class State : std::uint8_t { Data, Command, Option, Sub, SubCommand };
+  State state_ = State::Data;
+  bool afterCr_ = false;  // the last data byte was CR: an LF or NUL after it goes
+};
+
+// `count` data bytes for the socket with each FFh doubled; `out` has room
+// for twice `count`. Returns how many bytes it holds.
+std::size_t EscapeTelnetData(const char* bytes, std::size_t count, char* out);
+
+}  // namespace door
