@@ -8,7 +8,7 @@ namespace applyform {
 
 inline constexpr console::CommandLineText kCommandLine{
     "applyform",
-    R"(Usage: applyform [--help | --version]
+    R"(Usage: applyform [--help | --version | --door DROPFILE]
 
 The application form for WEXL Net, the message network of QoRIX: fifteen
 questions on a painted form, the answers written to WEXLNET.APP in the
@@ -23,11 +23,15 @@ Keys:
   Ctrl-C              end at once: the file keeps its whole 128-byte blocks
 Answers longer than 40 characters are cut in the file.
 With no terminal the keys are the DOS key bytes of standard input.
+With --door DROPFILE it runs as a BBS door: the caller's connection (standard
+input and output, or an inherited telnet socket) and minutes left come from
+the board's DOOR32.SYS or DOOR.SYS, the screen goes out as code page 437
+ANSI-BBS, and the form ends (status 255) when the time runs out.
 
 Exit status:
   0    the form filled in and WEXLNET.APP written
   1    the terminal cannot draw the screen (TERM unset or dumb)
-  2    an argument the form does not take
+  2    an argument the form does not take, or a drop file that cannot be used
   NNN  WEXLNET.APP could not be written ("Runtime error NNN at XXXX:XXXX."):
        3 path not found, 4 too many open files, 5 access denied (read-only,
        not a regular file, a symbolic link, in use by another form),

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   console::StartUp(argc, argv, reader::kCommandLine);
-  return console::RunProgram(reader::RunReader);
+  return console::RunProgram(reader::RunReader, reader::QuitBuiltInReader);
 }

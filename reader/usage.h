@@ -7,7 +7,7 @@ namespace reader {
 
 inline constexpr console::CommandLineText kCommandLine{
     "reader",
-    R"(Usage: reader [--help | --version]
+    R"(Usage: reader [--help | --version | --door DROPFILE]
 
 Issue 7 of ZINTRA, the electronic magazine of QoRIX: a title picture with a
 menu bar, drop-down menus of the issue's thirteen entries and an article
@@ -22,12 +22,16 @@ Keys:
   Ctrl-C        end at once
 Enter on "Quit" ends the reader with its farewell on standard output.
 With no terminal the keys are the DOS key bytes of standard input.
+With --door DROPFILE it runs as a BBS door: the caller's connection (standard
+input and output, or an inherited telnet socket) and minutes left come from
+the board's DOOR32.SYS or DOOR.SYS, the screen goes out as code page 437
+ANSI-BBS, and the reader says its farewell when the time runs out.
 
 Exit status:
   0    quit from the menu
   1    the terminal cannot draw the screen (TERM unset or dumb), or
        standard output could not take the farewell
-  2    an argument the reader does not take
+  2    an argument the reader does not take, or a drop file that cannot be used
   130  ended by Ctrl-C, or by the end of standard input with no terminal
 )"};
 

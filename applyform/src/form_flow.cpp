@@ -10,6 +10,11 @@
 #include "applyform/text_window.h"
 
 namespace applyform {
+namespace {
+
+constexpr int kTimeUpRow = 24;  // under the form (1-based, as the window counts)
+
+}  // namespace
 
 void RunForm(console::Pc& pc) {
   TextWindow window(pc);
@@ -43,6 +48,15 @@ void RunForm(console::Pc& pc) {
   CyanText(window);
   ShowClosingText(window);
   pc.ExitProgram(0);
+}
+
+void EndFormOnTimeUp(console::Pc& pc) {
+  TextWindow window(pc);
+  window.PlaceCursor(1, kTimeUpRow);
+  window.SetCurrentAttribute(0x0F);
+  window.ShowText("Your time on the board is up: the application was not finished.");
+  window.EndLine();
+  pc.ExitProgram(255);
 }
 
 }  // namespace applyform

@@ -28,6 +28,7 @@ std::string DoorSys(int replacedLine = 0, std::string replacement = "") {
       case 2: line = "19200"; break;
       case 4: line = "2"; break;
       case 10: line = "Ada Quill"; break;
+      case 18: line = "2460"; break;
       case 19: line = "41"; break;
       case 20: line = "GR"; break;
       case 36: line = "quill"; break;
@@ -39,13 +40,15 @@ std::string DoorSys(int replacedLine = 0, std::string replacement = "") {
 }
 
 TEST(DropFile, Door32FieldsAndTelnetSocket) {
-  const DropFileResult result = ParseDropFile(Door32());
+  const std::string text = Door32();  // the names point into it
+  const DropFileResult result = ParseDropFile(text);
   ASSERT_TRUE(result.ok) << result.line << ": " << result.error;
   EXPECT_EQ(result.fields.kind, DropFileKind::Door32);
   EXPECT_EQ(result.fields.connection, Connection::TelnetSocket);
   EXPECT_EQ(result.fields.socketHandle, 7);
   EXPECT_EQ(result.fields.baud, 38400);
   EXPECT_EQ(result.fields.minutesLeft, 23);
+  EXPECT_EQ(result.fields.secondsLeft, 23 * 60);
   EXPECT_EQ(result.fields.node, 3);
   EXPECT_EQ(result.fields.realName, "Ada Quill");
   EXPECT_EQ(result.fields.alias, "quill");
@@ -61,11 +64,15 @@ TEST(DropFile, Door32LocalIsStandardStreamsWithLfLineEnds) {
 }
 
 TEST(DropFile, DoorSysToldApartByItsPortLine) {
-  const DropFileResult result = ParseDropFile(DoorSys());
+  const std::string text = DoorSys();  // the names point into it
+  const DropFileResult result = ParseDropFile(text);
   ASSERT_TRUE(result.ok) << result.line << ": " << result.error;
   EXPECT_EQ(result.fields.kind, DropFileKind::DoorSys);
   EXPECT_EQ(result.fields.connection, Connection::StandardStreams);
   EXPECT_EQ(result.fields.minutesLeft, 41);
+  EXPECT_EQ(result.fields.secondsLeft, 2460);
+  // No seconds given: the minutes count.
+  EXPECT_EQ(ParseDropFile(DoorSys(18, "0")).fields.secondsLeft, 41 * 60);
   EXPECT_EQ(result.fields.baud, 19200);
   EXPECT_EQ(result.fields.node, 2);
   EXPECT_EQ(result.fields.realName, "Ada Quill");
@@ -113,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"SerialLine", Door32(1, "1"), 1},
                     Fault{"CommTypeUnknown", Door32(1, "5"), 1},
                     Fault{"DoorSysMinutes", DoorSys(19, "ten"), 19},
+                    Fault{"DoorSysSeconds", DoorSys(18, "1h"), 18},
                     Fault{"DoorSysNoGraphics", DoorSys(20, "NG"), 20},
                     Fault{"DoorSysSevenBit", DoorSys(20, "7E"), 20},
                     Fault{"DoorSysBaud", DoorSys(2, "fast"), 2}),

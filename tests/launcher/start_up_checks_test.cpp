@@ -31,6 +31,10 @@ TEST_P(CommandLines, AreReadByTheirFirstArgument) {
   if (c.action == CommandLineAction::Unknown) {
     EXPECT_EQ(request.argument, c.refused);
   }
+  if (c.action == CommandLineAction::Door) {
+    ASSERT_NE(request.value, nullptr);
+    EXPECT_EQ(std::string(request.value), c.arguments[1]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"Empty", {""}, CommandLineAction::Unknown, ""},
                       CommandLineCase{"PrefixOfAnOption", {"--hel"}, CommandLineAction::Unknown, "--hel"},
                       CommandLineCase{"OptionWithValue", {"--help=x"}, CommandLineAction::Unknown, "--help=x"},
-                      CommandLineCase{"DoubleDash", {"--"}, CommandLineAction::Unknown, "--"}),
+                      CommandLineCase{"DoubleDash", {"--"}, CommandLineAction::Unknown, "--"},
+                      CommandLineCase{"Door", {"--door", "DOOR32.SYS"}, CommandLineAction::Door, nullptr},
+                      CommandLineCase{"DoorWithoutFile", {"--door"}, CommandLineAction::MissingValue, nullptr},
+                      CommandLineCase{"DoorThenMore", {"--door", "DOOR.SYS", "-x"}, CommandLineAction::Unknown, "-x"},
+                      CommandLineCase{"DoorWithEquals", {"--door=DOOR.SYS"}, CommandLineAction::Unknown,
+                                      "--door=DOOR.SYS"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, NoArgumentVectorAtAllRuns) {

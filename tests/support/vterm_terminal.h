@@ -132,6 +132,8 @@ class VtermTerminal : public console::terminal::ByteSink {
     return pos;
   }
   int columns() const { return columns_; }
+  // Bold shows the bright colour of 0-7, as BBS terminals show it.
+  void SetBoldBrightens() { vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1); }
 
   int writes = 0;
   std::size_t bytesWritten = 0;

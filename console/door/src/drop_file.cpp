@@ -112,6 +112,7 @@ class Parser {
     fields.socketHandle = commType == 2 ? static_cast<int>(handle) : -1;
     fields.baud = baud;
     fields.minutesLeft = static_cast<int>(minutes);
+    fields.secondsLeft = minutes * 60;
     fields.node = static_cast<int>(node);
     fields.realName = lines_[6];
     fields.alias = lines_[7];
@@ -124,9 +125,10 @@ class Parser {
       return Fail(static_cast<int>(lines_.count) + 1, "missing: DOOR.SYS has 52 lines (the alias is on line 36)");
     DropFile fields;
     fields.kind = DropFileKind::DoorSys;
-    long baud = 0, node = 0, minutes = 0;
+    long baud = 0, node = 0, seconds = 0, minutes = 0;
     if (!Number(2, 0, 2147483647L, "baud rate: not a number", baud)) return Fail(errorLine_, error_);
     if (!Number(4, 0, 2147483647L, "node: not a number", node)) return Fail(errorLine_, error_);
+    if (!Number(18, 0, 60000000, "seconds left: not a number", seconds)) return Fail(errorLine_, error_);
     if (!Number(19, 0, 1000000, "minutes left: not a number", minutes)) return Fail(errorLine_, error_);
     const std::string_view graphics = lines_[20];
     if (EqualsIgnoringCase(graphics, "NG"))
@@ -141,6 +143,7 @@ class Parser {
     fields.baud = baud;
     fields.node = static_cast<int>(node);
     fields.minutesLeft = static_cast<int>(minutes);
+    fields.secondsLeft = seconds > 0 ? seconds : minutes * 60;
     fields.realName = lines_[10];
     fields.alias = lines_[kAliasLine];
     return Done(fields);

@@ -9,6 +9,8 @@
 #include <exception>
 #include <memory>
 
+#include "door/door_backend.h"
+#include "door_start.h"
 #include "end_lines.h"
 #include "headless/stdin_backend.h"
 #include "terminal/terminal_backend.h"
@@ -43,6 +45,7 @@ std::unique_ptr<Backend> OpenTerminal() {
 }
 
 std::unique_ptr<Backend> ChooseBackend() {
+  if (const door::DoorSession* session = DoorSessionToRun()) return door::MakeDoorBackend(*session);
   if (std::unique_ptr<Backend> backend = OpenTerminal()) return backend;
   return MakeStdinBackend();  // no terminal at all: keys from standard input
 }
@@ -56,13 +59,19 @@ std::unique_ptr<Backend> ChooseBackend() {
 
 }  // namespace
 
-int RunProgram(ProgramMain program) {
+int RunProgram(ProgramMain program, ProgramMain onTimeUp) {
   std::unique_ptr<Backend> backend = ChooseBackend();
   Pc pc(*backend);  // starts as after a mode set
   // The program ends as it does in the tests: a ProgramEnd unwinds its
   // stack, so its destructors run, and lands here.
   try {
-    program(pc);
+    try {
+      program(pc);
+    } catch (const door::TimeUp&) {
+      // The caller's time ran out: the program's farewell, which ends it.
+      if (onTimeUp != nullptr) onTimeUp(pc);
+      pc.ExitProgram(0);
+    }
   } catch (const ProgramEnd& end) {
     backend->Finish(pc.display());
     const int exitCode = WriteEndLines(end.exitCode);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "launcher/environment_checks.h"
+#include "door_start.h"
 #include "end_lines.h"
 #include "plain_output.h"
 #include "console/fd_output.h"
@@ -96,6 +97,12 @@ void StartUp(int argc, char** argv, const CommandLineText& text) {
   OpenClosedStandardStreams();
   SetProgramName(text.name);
   const CommandLineRequest request = ReadCommandLine(argc, argv);
+  if (request.action == CommandLineAction::Door) {
+    // The caller's terminal is on the board's connection, not ours: TERM
+    // and the locale say nothing about it.
+    StartDoor(text.name, request.value);
+    return;
+  }
   if (request.action != CommandLineAction::Run) std::_Exit(AnswerCommandLine(request, text));
   // Without a terminal the screen lives only in memory: nothing to judge.
   if (!HaveTerminal()) return;

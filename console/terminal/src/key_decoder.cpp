@@ -41,6 +41,9 @@ constexpr LetterKey kLetterKeys[] = {
     {'H', &kHome}, {'F', &kEnd},          {'P', &kFunction[0]},  {'Q', &kFunction[1]},
     {'R', &kFunction[2]}, {'S', &kFunction[3]}};
 
+// CTerm's own: ESC [ <letter> with no parameters.
+constexpr LetterKey kBbsLetterKeys[] = {{'K', &kEnd}, {'V', &kPgUp}, {'U', &kPgDn}, {'@', &kIns}};
+
 // Sequences ending in '~' (and rxvt's '^', '$', '@'): ESC [ n ; m ~.
 struct NumberKey {
   int number;
@@ -194,7 +197,7 @@ void KeyDecoder::Ground(std::uint8_t byte, KeyEvents& out) {
       return;
     default: break;
   }
-  if (byte < 0x80) {
+  if (byte < 0x80 || bbsTerminal_) {
     out.Byte(byte);
     return;
   }
@@ -332,6 +335,10 @@ void KeyDecoder::FinishString(KeyEvents& out) {
 void KeyDecoder::FinishSequence(std::uint8_t introducer, std::uint8_t final, KeyEvents& out) {
   int first = paramCount_ >= 1 ? params_[0] : 0;
   int second = paramCount_ >= 2 ? params_[1] : 0;
+  if (bbsTerminal_ && introducer == '[' && paramCount_ == 0) {
+    for (const LetterKey& entry : kBbsLetterKeys)
+      if (entry.final == final) return Extended(*entry.key, Modifier::None, out);
+  }
   if (const ExtendedKey* key = LetterKeyFor(final)) {
     // Only ESC [ <letter> and ESC [ 1 ; m <letter> are keys.
     if (paramCount_ <= 1 && first <= 1) return Extended(*key, Modifier::None, out);

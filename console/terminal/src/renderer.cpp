@@ -38,6 +38,17 @@ int CursorStyle(std::uint16_t shape) {
 // glyphs written again).
 constexpr int kItemCost = 4;
 
+// A glyph as the ANSI-BBS mode sends it: one code page 437 byte, those
+// that a BBS terminal may act on as controls (below 20h, 7Fh) as a
+// printable look-alike. Blank glyphs never come here.
+constexpr std::uint8_t kBbsLookAlike[32] = {
+    ' ',  'o',  'o', 'v', '*', '*',  '*', 0xF9, 0xDB, 'o', 0xDB, 'o', '+', 'd', 'd', '*',
+    '>',  '<',  '|', '!', 'P', 'S', 0xDC, '|',  '^',  'v', '>',  '<', 'L', '-', '^', 'v'};
+constexpr std::uint8_t BbsGlyph(std::uint8_t glyph) {
+  if (glyph < 0x20) return kBbsLookAlike[glyph];
+  return glyph == 0x7F ? '^' : glyph;
+}
+
 // One way of writing a cursor motion, built so that its cost is worked out
 // from what would be sent: its bytes, and kItemCost for each sequence and
 // each glyph in it.
@@ -59,8 +70,13 @@ class Motion {
     if (count != 1) Number(count);
     text_[length_++] = final;
   }
-  void Glyph(std::uint8_t glyph) {
-    length_ += Cp437ToUtf8(glyph, text_ + length_);
+  // `raw`: the ANSI-BBS mode's code page 437 byte, not UTF-8.
+  void Glyph(std::uint8_t glyph, bool raw) {
+    if (raw) {
+      text_[length_++] = static_cast<char>(BbsGlyph(glyph));
+    } else {
+      length_ += Cp437ToUtf8(glyph, text_ + length_);
+    }
     ++glyphs_;
   }
   std::string_view text() const { return {text_, length_}; }
@@ -109,8 +125,20 @@ std::uint64_t HashCells(const Cell* cells) {
 
 Renderer::Renderer(ByteSink& sink, ColourMode mode) : sink_(sink), mode_(mode) { Invalidate(); }
 
+void Renderer::SetAnsiBbs(bool on) {
+  if (on == ansiBbs_) return;
+  ansiBbs_ = on;
+  if (on) {
+    mode_ = ColourMode::Ansi16;
+    repeat_ = Repeat::None;
+    paletteMode_ = false;
+  }
+  haveLast_ = false;
+  Invalidate();
+}
+
 void Renderer::SetPaletteMode(bool on) {
-  if (on == paletteMode_) return;
+  if (on == paletteMode_ || (on && ansiBbs_)) return;
   paletteMode_ = on;
   haveLast_ = false;  // every row is converted again
   paletteKnown_ = false;
@@ -164,14 +192,19 @@ void Renderer::Invalidate() {
 void Renderer::Frame(const Display& display) {
   TakeDisplay(display);
   size_ = 0;
-  Append("\x1b[?2026h");
+  if (!ansiBbs_) Append("\x1b[?2026h");
   const std::size_t bodyStart = size_;
   const bool redraw = fullRedraw_;
   if (fullRedraw_) {
     // Reset the pen and clear what lies outside the 80x25 screen too.
     Append("\x1b[0m\x1b[H\x1b[2J");
+    if (ansiBbs_) Append("\x1b[?7l");
     pen_ = Pen{};
     pen_.row = pen_.column = 0;
+    if (ansiBbs_) {  // SGR 0 there is light grey on black
+      pen_.foreground = 7;
+      pen_.background = 0;
+    }
     fullRedraw_ = false;
   }
   if (paletteMode_) SetChangedPaletteEntries();
@@ -183,12 +216,12 @@ void Renderer::Frame(const Display& display) {
     dirty_[row] = false;
   }
   if (anyDirty_) {
-    if (!redraw && shownRows_ == kRows) ScrollMovedBands();
+    if (!redraw && shownRows_ == kRows && !ansiBbs_) ScrollMovedBands();
     DrawChangedRows();
   }
   PlaceCursor(display);
   if (size_ == bodyStart) return;
-  Append("\x1b[?2026l");
+  if (!ansiBbs_) Append("\x1b[?2026l");
   sink_.Write(buffer_.data(), size_);
 }
 
@@ -418,6 +451,7 @@ void Renderer::DrawRowDiff(int row, Shown* sent) {
     const bool mayRun = column > runLookedAtUntil && column + 1 < kColumns &&
                         (blank ? wanted[column + 1].glyph == kBlank : repeats && wanted[column + 1] == cell);
     int lastChanged = column;
+    int runEnd = column + 1;  // past the run of this same cell
     if (mayRun) {
       // The run of this same cell from here, up to its last changed cell.
       int end = column + 1;
@@ -428,12 +462,24 @@ void Renderer::DrawRowDiff(int row, Shown* sent) {
         if (!(wanted[end] == sent[end])) lastChanged = end;
       }
       runLookedAtUntil = end - 1;
+      runEnd = end;
       // A change right after the run: repeating over the run's unchanged
       // tail costs a digit at most, moving over it a sequence.
       if (!blank && end < kColumns && lastChanged < end - 1 && !SameCell(wanted[end], sent[end])) lastChanged = end - 1;
     }
     const int length = lastChanged - column + 1;
-    if (blank && length > 1) {
+    if (blank && length > 1 && ansiBbs_) {
+      // ANSI-BBS has no ECH: a run of blanks to the row's end is erased
+      // by EL, in black only (a terminal may erase in black whatever the
+      // pen); other runs are written as spaces.
+      if (runEnd == kColumns && cell.background == 0 && length > 3) {
+        MoveTo(row, column, sent);
+        SetPen(cell);
+        Append("\x1b[K");
+        for (int i = column; i < kColumns; ++i) sent[i] = wanted[i];
+        break;
+      }
+    } else if (blank && length > 1) {
       // A run of blanks in one background: erased in one go when that is
       // shorter than writing the spaces (and the move past them after).
       const int moveAfter = lastChanged == kColumns - 1 ? 0 : 4;
@@ -457,7 +503,7 @@ void Renderer::DrawRowDiff(int row, Shown* sent) {
     // REP also where it ties with the glyphs written out: a terminal that
     // repeats need not decode them again (libvterm's REP costs it under
     // half of writing each glyph; a box-drawing glyph, a quarter).
-    const int glyphLength = Cp437Utf8Length(cell.glyph);
+    const int glyphLength = GlyphBytes(cell.glyph);
     const bool repeat =
         repeats && repeated > 1 && glyphLength + RepeatCost(repeated - 1) <= repeated * glyphLength;
     MoveTo(row, column, sent);
@@ -486,7 +532,7 @@ void Renderer::PlaceCursor(const Display& display) {
   if (visible) {
     MoveTo(display.cursorRow, display.cursorColumn, SentRow(display.cursorRow));
     const int style = CursorStyle(display.cursorShape);
-    if (style != cursorStyle_) {
+    if (style != cursorStyle_ && !ansiBbs_) {
       Append("\x1b[");
       AppendNumber(style);
       Append(" q");
@@ -515,7 +561,7 @@ void Renderer::MoveTo(int row, int column, const Shown* sent) {
   if (row == pen_.row && column > pen_.column && column - pen_.column <= 2 &&
       Rewritable(row, pen_.column, column, sent)) {
     int length = 0;
-    for (int c = pen_.column; c < column; ++c) length += Cp437Utf8Length(wanted_[row * kColumns + c].glyph);
+    for (int c = pen_.column; c < column; ++c) length += GlyphBytes(wanted_[row * kColumns + c].glyph);
     if (length < 3) {
       for (int c = pen_.column; c < column; ++c) AppendGlyph(wanted_[row * kColumns + c].glyph);
       pen_.column = column;
@@ -544,23 +590,31 @@ void Renderer::MoveTo(int row, int column, const Shown* sent) {
     if (dr != 0) {
       step.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
       Keep(vertical, step);
-      if (dr == -1) {
+      // ANSI-BBS knows neither RI nor VPA.
+      if (dr == -1 && !ansiBbs_) {
         reverse.Add("\x1bM");  // the top margin is row 0, which row_ is not
         Keep(vertical, reverse);
       }
-      absoluteRow.Sequence(row + 1, 'd');
-      Keep(vertical, absoluteRow);
+      if (!ansiBbs_) {
+        absoluteRow.Sequence(row + 1, 'd');
+        Keep(vertical, absoluteRow);
+      }
     }
     const int dc = column - pen_.column;
     auto rewrite = [&](Motion& m, int from, int to) {
-      for (int c = from; c < to; ++c) m.Glyph(wanted_[row * kColumns + c].glyph);
+      for (int c = from; c < to; ++c) m.Glyph(wanted_[row * kColumns + c].glyph, ansiBbs_);
     };
     Motion absolute, home, relative, rewritten, backspaces, homeAndForward, homeAndRewritten;
     const Motion* horizontal = nullptr;
+    // ANSI-BBS has no CHA, and a bare CR is no motion on a telnet link
+    // (it waits for an LF or NUL there).
+    const bool homeWorks = !ansiBbs_;
     if (dc != 0) {
-      absolute.Sequence(column + 1, 'G');
-      Keep(horizontal, absolute);
-      if (column == 0) {
+      if (!ansiBbs_) {
+        absolute.Sequence(column + 1, 'G');
+        Keep(horizontal, absolute);
+      }
+      if (column == 0 && homeWorks) {
         home.Add("\r");
         Keep(horizontal, home);
       }
@@ -578,7 +632,7 @@ void Renderer::MoveTo(int row, int column, const Shown* sent) {
         }
         relative.Sequence(-dc, 'D');
         Keep(horizontal, relative);
-        if (column > 0) {
+        if (column > 0 && homeWorks) {
           homeAndForward.Add("\r");
           homeAndForward.Sequence(column, 'C');
           Keep(horizontal, homeAndForward);
@@ -610,6 +664,7 @@ bool Renderer::PenFits(const Shown& cell) const {
 }
 
 void Renderer::SetPen(const Shown& cell) {
+  if (ansiBbs_) return SetAnsiBbsPen(cell);
   const bool blank = cell.glyph == kBlank;
   PenChange change;
   change.setBlink = !blank && cell.blink != pen_.blink;
@@ -623,6 +678,53 @@ void Renderer::SetPen(const Shown& cell) {
   if (change.setBlink) pen_.blink = cell.blink;
   if (change.setForeground) pen_.foreground = cell.foreground;
   if (change.setBackground) pen_.background = cell.background;
+}
+
+void Renderer::SetAnsiBbsPen(const Shown& cell) {
+  // Codes are PC colours 0-15. Bold and blink are only turned off by SGR
+  // 0, which leaves light grey on black without them.
+  const bool blank = cell.glyph == kBlank;
+  const std::uint32_t background = cell.background & 7;
+  const bool bold = blank ? pen_.bold : (cell.foreground & 8) != 0;
+  const bool blink = blank ? pen_.blink : cell.blink;
+  const std::uint32_t foreground = blank ? pen_.foreground : cell.foreground;
+  const bool known = pen_.background != kUnknown;
+  const bool reset = !known || (pen_.bold && !bold) || (pen_.blink && !blink);
+  char text[32];
+  std::size_t count = 0;
+  auto add = [&](std::string_view part) {
+    if (count > 0) text[count++] = ';';
+    for (char c : part) text[count++] = c;
+  };
+  auto colour = [&](int base, std::uint32_t code) {
+    const char digits[2] = {static_cast<char>('0' + base), static_cast<char>('0' + (PcToAnsi(static_cast<int>(code)) & 7))};
+    add(std::string_view(digits, 2));
+  };
+  Pen after = pen_;
+  if (reset) {
+    add("0");
+    after.foreground = 7;
+    after.background = 0;
+    after.bold = after.blink = false;
+  }
+  if (bold && !after.bold) add("1");
+  if (blink && !after.blink) add("5");
+  after.bold = bold;
+  after.blink = blink;
+  // A blank keeps whatever foreground the pen has, known or not.
+  if (foreground != kUnknown && (foreground & 7) != (after.foreground & 7)) colour(3, foreground);
+  if (foreground != kUnknown) after.foreground = foreground;
+  if (background != (after.background & 7)) colour(4, background);
+  after.background = background;
+  if (count > 0) {
+    Append("\x1b[");
+    Append(std::string_view(text, count));
+    Append("m");
+  }
+  // What is shown matches the cell's codes: a bright background is drawn
+  // in its dark half, but counts as the cell's own.
+  after.background = cell.background;
+  pen_ = after;
 }
 
 void Renderer::Append(std::string_view text) {
@@ -644,7 +746,14 @@ void Renderer::AppendSequence(int number, char final) {
   Append(std::string_view(&final, 1));
 }
 
+int Renderer::GlyphBytes(std::uint8_t glyph) const { return ansiBbs_ ? 1 : Cp437Utf8Length(glyph); }
+
 void Renderer::AppendGlyph(std::uint8_t glyph) {
+  if (ansiBbs_) {
+    const char byte = static_cast<char>(BbsGlyph(glyph));
+    Append(std::string_view(&byte, 1));
+    return;
+  }
   char utf8[4];
   const std::size_t length = Cp437ToUtf8(glyph, utf8);
   Append(std::string_view(utf8, length));

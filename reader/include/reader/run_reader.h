@@ -10,6 +10,10 @@ namespace reader {
 // or the platform's break handling; never returns.
 [[noreturn]] void RunReader(console::Pc& pc);
 
+// The built-in issue's farewell (QuitReader): how a door session whose
+// time ran out ends.
+[[noreturn]] void QuitBuiltInReader(console::Pc& pc);
+
 // The same on any issue image that keeps the image's rules.
 [[noreturn]] void RunReaderOn(console::Pc& pc, const IssueImage& image);
 

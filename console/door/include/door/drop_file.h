@@ -24,6 +24,9 @@ struct DropFile {
   int socketHandle = -1;  // for TelnetSocket: the inherited descriptor
   long baud = 0;          // 0: a local session
   int minutesLeft = 0;
+  // The caller's time to the second: DOOR.SYS gives it (line 18); else
+  // the minutes.
+  long secondsLeft = 0;
   int node = 0;
   // Views into the parsed text, for the operator's log; the door shows
   // neither.

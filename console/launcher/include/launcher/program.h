@@ -12,7 +12,10 @@ using ProgramMain = void (*)(Pc& pc);
 // Runs `program` to its end (its return, ExitProgram or a default break,
 // each unwinding its stack) and returns the process exit code. A default
 // break re-raises SIGINT after the terminal is restored, so the shell sees
-// the usual status of a program ended by Ctrl-C.
-int RunProgram(ProgramMain program);
+// the usual status of a program ended by Ctrl-C. Run as a door (StartUp
+// had --door), the caller's connection is the screen; when the caller's
+// minutes run out the program is unwound and `onTimeUp` ends it on the
+// same PC with its farewell.
+int RunProgram(ProgramMain program, ProgramMain onTimeUp = nullptr);
 
 }  // namespace console

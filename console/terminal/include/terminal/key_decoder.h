@@ -40,6 +40,11 @@ class KeyDecoder {
   // bytes: a terminal's reply may come in pieces over a slow link.
   static constexpr std::chrono::milliseconds kStringTimeout{500};
 
+  // A BBS caller's terminal: bytes from 80h up are code page 437
+  // characters, not UTF-8, and CTerm's keys ESC [ K (End), ESC [ V (PgUp),
+  // ESC [ U (PgDn) and ESC [ @ (Insert) count too.
+  void SetBbsTerminal(bool on) { bbsTerminal_ = on; }
+
   // Decodes `count` bytes that arrived at `now`. A pending Esc older than
   // the timeout is settled first.
   void Feed(const std::uint8_t* bytes, std::size_t count, TimePoint now, KeyEvents& out);
@@ -73,6 +78,7 @@ class KeyDecoder {
   void ResetSequence();
 
   State state_ = State::Ground;
+  bool bbsTerminal_ = false;
   TimePoint lastByte_{};
   // Numeric parameters of the sequence being read (the first two matter).
   std::array<int, 4> params_{};

@@ -55,6 +55,19 @@ class Renderer {
   // What the terminal repeats on ESC [ n b (REP): tmux only ASCII.
   void SetRepeat(Repeat repeat) { repeat_ = repeat; }
 
+  // The ANSI-BBS mode, for a BBS caller's terminal (CTerm and its kin):
+  // code page 437 bytes, never UTF-8 (the glyphs below 20h and 7Fh, which
+  // such a terminal may take as controls, as printable look-alikes); the
+  // 16 colours as SGR 0, 1 (bold: a bright foreground), 5 (blink) and
+  // 30-37/40-47; motion by CUP, CUU/CUD/CUF/CUB and BS; erasing by ED and
+  // EL. Nothing else: no synchronized output, scroll regions, REP,
+  // erased characters or cursor styles. Line wrap is turned off (CSI ?7l)
+  // with every screen drawn afresh, so the bottom-right cell never
+  // scrolls; kAnsiBbsEnd turns it back on. Colours are the nearest of the
+  // 16 (a bright background as its dark half), in the Ansi16 colour mode.
+  void SetAnsiBbs(bool on);
+  static constexpr std::string_view kAnsiBbsEnd = "\x1b[0m\x1b[?7h\x1b[?25h";
+
   // The palette mode, for a terminal that lets its 16 palette entries be
   // set (OSC 4): the PC's 16 colours are drawn through those entries, set
   // to the DAC's colours, so a DAC change (a fade) sends only the entries
@@ -83,6 +96,7 @@ class Renderer {
     int row = -1, column = -1;  // -1: not known
     std::uint32_t foreground = kUnknown, background = kUnknown;
     bool blink = false;
+    bool bold = false;  // the ANSI-BBS mode's bright foreground
   };
 
   bool TakeDisplay(const Display& display);  // true when some row changed
@@ -103,12 +117,14 @@ class Renderer {
   // Colours.
   bool PenFits(const Shown& cell) const;
   void SetPen(const Shown& cell);
+  void SetAnsiBbsPen(const Shown& cell);
 
   // Output.
   void Append(std::string_view text);
   void AppendNumber(int value);
   void AppendSequence(int number, char final);  // ESC [ n final; n omitted when 1
   void AppendGlyph(std::uint8_t glyph);
+  int GlyphBytes(std::uint8_t glyph) const;
 
   ByteSink& sink_;
   ColourMode mode_;
@@ -117,6 +133,7 @@ class Renderer {
   int shownRows_ = kRows;
   Repeat repeat_ = Repeat::None;
   bool paletteMode_ = false;
+  bool ansiBbs_ = false;
   std::array<Rgb, 16> wantedPalette_{};     // PC colour n's entry, from the DAC
   std::array<Rgb, 16> sentPalette_{};
   bool paletteKnown_ = false;

@@ -1,0 +1,288 @@
+#include "door/door_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+
+#include "door/telnet.h"
+#include "terminal/byte_sink.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+
+namespace door {
+namespace {
+
+using console::Clock;
+using console::TimePoint;
+using console::terminal::Renderer;
+
+// The kernel keeps at most this much of our output queued on a socket, so
+// that a slow link backs up into the door, where only the latest screen
+// waits, not into the kernel, where every stale frame would.
+constexpr int kSocketSendBuffer = 4096;
+
+// How long the last screen may take to get through as the door ends: a
+// whole screen at 2,400 bit/s, with room to spare.
+constexpr auto kFinishPatience = std::chrono::seconds(30);
+
+int MillisecondsUntil(TimePoint when) {
+  if (when == TimePoint::max()) return -1;
+  const auto left = when - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
+}
+
+// The frames' bytes, each FFh doubled on a telnet link, waiting to go out.
+class Outbox final : public console::terminal::ByteSink {
+ public:
+  explicit Outbox(bool telnet) : telnet_(telnet) {}
+  void Write(const char* bytes, std::size_t count) override {
+    const std::size_t room = buffer_.size() - end_;
+    if (telnet_) {
+      // Each byte may become two: taken in halves of the room left.
+      while (count > 0 && buffer_.size() - end_ >= 2) {
+        const std::size_t part = std::min(count, (buffer_.size() - end_) / 2);
+        end_ += EscapeTelnetData(bytes, part, buffer_.data() + end_);
+        bytes += part;
+        count -= part;
+      }
+      return;
+    }
+    const std::size_t part = std::min(count, room);
+    std::copy_n(bytes, part, buffer_.data() + end_);
+    end_ += part;
+  }
+  bool Empty() const { return start_ == end_; }
+  const char* data() const { return buffer_.data() + start_; }
+  std::size_t size() const { return end_ - start_; }
+  void Sent(std::size_t count) {
+    start_ += count;
+    if (start_ == end_) start_ = end_ = 0;
+  }
+  void Drop() { start_ = end_ = 0; }
+
+ private:
+  bool telnet_;
+  // A whole frame drawn afresh, doubled, and the way out.
+  std::array<char, 2 * Renderer::kBufferSize + 256> buffer_{};
+  std::size_t start_ = 0, end_ = 0;
+};
+
+class DoorBackend final : public console::Backend, private console::terminal::KeyEvents {
+ public:
+  explicit DoorBackend(const DoorSession& session)
+      : session_(session),
+        outbox_(session.telnet),
+        renderer_(outbox_, console::terminal::ColourMode::Ansi16),
+        timeUpAt_(Clock::now() + std::chrono::seconds(session.secondsLeft)) {
+    renderer_.SetAnsiBbs(true);
+    keys_.SetBbsTerminal(true);
+    // A caller who hangs up must not kill the door mid-write.
+    std::signal(SIGPIPE, SIG_IGN);
+    outputFlags_ = fcntl(session_.outputFd, F_GETFL);
+    if (outputFlags_ >= 0) fcntl(session_.outputFd, F_SETFL, outputFlags_ | O_NONBLOCK);
+    if (session_.telnet) {
+      setsockopt(session_.outputFd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
+    } else if (isatty(session_.inputFd) && tcgetattr(session_.inputFd, &savedModes_) == 0) {
+      // A local session on a terminal: its keys as they are typed, each
+      // byte as it comes (Ctrl-C as a byte, too). Never on a socket.
+      termios raw = savedModes_;
+      cfmakeraw(&raw);
+      if (tcsetattr(session_.inputFd, TCSANOW, &raw) == 0) modesSet_ = true;
+    }
+  }
+
+  ~DoorBackend() override { RestoreModes(); }
+
+  void Present(const console::Display& display) override {
+    latest_ = &display;
+    if (!outbox_.Empty()) {
+      deferred_ = true;  // drawn from the display as it is once the link has room
+      TrySend();
+      if (!outbox_.Empty()) return;
+    }
+    Draw();
+  }
+
+  void WaitInput(console::InputSink& sink, console::WaitReason reason, TimePoint deadline) override {
+    sink_ = &sink;
+    delivered_ = false;
+    for (;;) {
+      CheckTime();
+      const TimePoint now = Clock::now();
+      if (now >= deadline && reason != console::WaitReason::Key) return;
+      if (ended_ && reason == console::WaitReason::Key && !sink.KeysWaiting()) {
+        sink.EndOfInput();
+        return;
+      }
+      TimePoint wake = std::min(deadline, timeUpAt_);
+      if (std::optional<TimePoint> escape = keys_.Deadline()) wake = std::min(wake, *escape);
+      const bool reading = !ended_ && !sink.KeysWaiting();
+      Poll(reading, MillisecondsUntil(wake));
+      if (std::optional<TimePoint> escape = keys_.Deadline(); escape && Clock::now() >= *escape)
+        keys_.Flush(Clock::now(), *this);
+      if (delivered_ || (reason != console::WaitReason::Key && Clock::now() >= deadline)) return;
+    }
+  }
+
+  void PollInput(console::InputSink& sink) override {
+    sink_ = &sink;
+    CheckTime();
+    Poll(!ended_ && !sink.KeysWaiting(), 0);
+  }
+
+  TimePoint Now() override { return Clock::now(); }
+  bool StandardOutputIsScreen() const override { return true; }
+  void WriteStandardOutput(const std::uint8_t*, std::size_t) override {}
+
+  void Finish(const console::Display& display) override {
+    latest_ = &display;
+    const TimePoint giveUp = Clock::now() + kFinishPatience;
+    // The last screen from the display as it is, after what is on its way.
+    while (!outbox_.Empty() && !gone_ && Clock::now() < giveUp) WaitWritable(giveUp);
+    Draw();
+    outbox_.Write(Renderer::kAnsiBbsEnd.data(), Renderer::kAnsiBbsEnd.size());
+    while (!outbox_.Empty() && !gone_ && Clock::now() < giveUp) WaitWritable(giveUp);
+    RestoreModes();
+  }
+
+ private:
+  // KeyEvents: the caller's keys.
+  void Byte(std::uint8_t dosByte) override {
+    sink_->Key(dosByte);
+    delivered_ = true;
+  }
+  void Break() override {
+    sink_->Break();
+    delivered_ = true;
+  }
+  void Suspend() override {}  // no job control for a caller
+
+  void CheckTime() {
+    if (timeUpThrown_ || Clock::now() < timeUpAt_) return;
+    timeUpThrown_ = true;
+    ended_ = true;  // nothing more is read; the farewell needs no key
+    throw TimeUp{};
+  }
+
+  void Draw() {
+    deferred_ = false;
+    if (latest_ == nullptr || gone_) return;
+    renderer_.Frame(*latest_);
+    TrySend();
+  }
+
+  void TrySend() {
+    while (!outbox_.Empty() && !gone_) {
+      const ssize_t sent = session_.telnet
+                               ? send(session_.outputFd, outbox_.data(), outbox_.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                               : write(session_.outputFd, outbox_.data(), outbox_.size());
+      if (sent > 0) {
+        outbox_.Sent(static_cast<std::size_t>(sent));
+        continue;
+      }
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      Hangup();  // the caller is gone
+    }
+  }
+
+  void WaitWritable(TimePoint until) {
+    pollfd fd{session_.outputFd, POLLOUT, 0};
+    if (poll(&fd, 1, MillisecondsUntil(until)) > 0) TrySend();
+  }
+
+  // Waits up to `timeoutMs` for a key (when `reading`) or for room for
+  // the output that waits; a deferred frame is drawn as soon as the link
+  // has taken the last one.
+  void Poll(bool reading, int timeoutMs) {
+    std::array<pollfd, 2> fds{};
+    nfds_t count = 0;
+    int inputAt = -1, outputAt = -1;
+    if (reading) {
+      inputAt = static_cast<int>(count);
+      fds[count++] = {session_.inputFd, POLLIN, 0};
+    }
+    if (!outbox_.Empty() && !gone_) {
+      outputAt = static_cast<int>(count);
+      fds[count++] = {session_.outputFd, POLLOUT, 0};
+    }
+    const int ready = poll(count > 0 ? fds.data() : nullptr, count, timeoutMs);
+    if (ready <= 0) return;
+    if (outputAt >= 0 && fds[static_cast<std::size_t>(outputAt)].revents != 0) {
+      TrySend();
+      if (outbox_.Empty() && deferred_) Draw();
+    }
+    if (inputAt >= 0 && fds[static_cast<std::size_t>(inputAt)].revents != 0) Read();
+  }
+
+  void Read() {
+    std::array<std::uint8_t, 256> bytes;
+    const ssize_t got = session_.telnet ? recv(session_.inputFd, bytes.data(), bytes.size(), MSG_DONTWAIT)
+                                        : read(session_.inputFd, bytes.data(), bytes.size());
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (got <= 0) {
+      Hangup();
+      return;
+    }
+    std::size_t count = static_cast<std::size_t>(got);
+    std::array<std::uint8_t, 256> data;
+    const std::uint8_t* keys = bytes.data();
+    if (session_.telnet) {
+      count = telnet_.Feed(bytes.data(), count, data.data());
+      keys = data.data();
+    }
+    keys_.Feed(keys, count, Clock::now(), *this);
+  }
+
+  void Hangup() {
+    if (!ended_ && sink_ != nullptr) {
+      sink_->EndOfInput();
+      delivered_ = true;
+    }
+    ended_ = true;
+    gone_ = true;
+    outbox_.Drop();
+  }
+
+  void RestoreModes() {
+    if (modesSet_) tcsetattr(session_.inputFd, TCSANOW, &savedModes_);
+    modesSet_ = false;
+    if (outputFlags_ >= 0) fcntl(session_.outputFd, F_SETFL, outputFlags_);
+    outputFlags_ = -1;
+  }
+
+  DoorSession session_;
+  Outbox outbox_;
+  Renderer renderer_;
+  console::terminal::KeyDecoder keys_;
+  TelnetInput telnet_;
+  TimePoint timeUpAt_;
+  bool timeUpThrown_ = false;
+  const console::Display* latest_ = nullptr;
+  bool deferred_ = false;
+  console::InputSink* sink_ = nullptr;
+  bool delivered_ = false;
+  bool ended_ = false;  // no key can come: hung up, or the time is up
+  bool gone_ = false;   // the caller hung up: nothing more is sent
+  int outputFlags_ = -1;
+  termios savedModes_{};
+  bool modesSet_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<console::Backend> MakeDoorBackend(const DoorSession& session) {
+  return std::make_unique<DoorBackend>(session);
+}
+
+}  // namespace door

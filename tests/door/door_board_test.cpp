@@ -1,0 +1,178 @@
+// The door on a board: the reader and the form started with a drop file
+// and the caller's connection, the caller's terminal decoding what comes
+// back as a BBS terminal does. Every screen must equal the headless one
+// of the same keys, cell for cell.
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "applyform/form_flow.h"
+#include "board.h"
+#include "expected_screens.h"
+#include "headless/scripted_backend.h"
+#include "process.h"
+#include "reader/run_reader.h"
+#include "scratch_directory.h"
+
+namespace door_test {
+namespace {
+
+namespace rk = reader::testing::keys;
+using test_support::ScratchDirectory;
+
+console::ScriptedRun Headless(void (*program)(console::Pc&), const std::string& keys) {
+  return console::RunScripted(program, keys);
+}
+
+// The exit status of a wait status, or -1 when it did not exit.
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+class ReaderEntry : public testing::TestWithParam<int> {};
+
+TEST_P(ReaderEntry, ShowsTheHeadlessScreenOnATelnetSocket) {
+  ScratchDirectory dir;
+  BoardSession board(READER_BINARY, DropForm::Door32Telnet, dir.path());
+  // The title first, then the entry opened, then a page down in it.
+  ASSERT_EQ(board.WaitForScreen(Headless(reader::RunReader, "").display), "") << "the title";
+  const std::string open = rk::ToEntry(GetParam());
+  board.Send(WireKeys(open, true));
+  EXPECT_EQ(board.WaitForScreen(Headless(reader::RunReader, open).display), "") << "entry " << GetParam();
+  board.Send(WireKeys(rk::PgDn, true));
+  EXPECT_EQ(board.WaitForScreen(Headless(reader::RunReader, open + rk::PgDn).display), "")
+      << "entry " << GetParam() << " a page down";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllThirteen, ReaderEntry, testing::Range(1, 14));
+
+struct Connection {
+  const char* name;
+  DropForm form;
+};
+
+class ReaderFarewell : public testing::TestWithParam<Connection> {};
+
+TEST_P(ReaderFarewell, QuitLeavesTheFarewellAndTurnsWrapBackOn) {
+  ScratchDirectory dir;
+  BoardSession board(READER_BINARY, GetParam().form, dir.path());
+  const std::string quit = rk::Left + rk::Enter;  // the bar wraps to Quit
+  board.Send(WireKeys(quit, board.telnet()));
+  EXPECT_EQ(ExitStatus(board.WaitForEnd()), 0);
+  const console::ScriptedRun expected = Headless(reader::RunReader, quit);
+  EXPECT_EQ(board.screen().Differences(expected.display), "");
+  const std::string& sent = board.received();
+  EXPECT_EQ(sent.substr(sent.size() - 3 * 5), "\x1b[0m\x1b[?7h\x1b[?25h") << "ends with the terminal's modes back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, ReaderFarewell,
+                         testing::Values(Connection{"Door32Telnet", DropForm::Door32Telnet},
+                                         Connection{"Door32Local", DropForm::Door32Local},
+                                         Connection{"DoorSys", DropForm::DoorSys}),
+                         [](const testing::TestParamInfo<Connection>& info) { return std::string(info.param.name); });
+
+// Fifteen answers; one holds FFh (the code page's no-break space), which
+// travels doubled both ways on a telnet link.
+std::string FormKeys(int answers) {
+  std::string keys;
+  for (int n = 1; n <= answers; ++n) keys += "answer " + std::to_string(n) + (n == 3 ? "\xff" "x" : "") + "\r";
+  return keys;
+}
+
+class WholeForm : public testing::TestWithParam<Connection> {};
+
+TEST_P(WholeForm, EveryScreenAndTheFileAreTheHeadlessOnes) {
+  std::string expectedFile;
+  console::ScriptedRun halfway, whole;
+  const std::string keys = FormKeys(15) + " ";
+  {
+    ScratchDirectory headless;
+    halfway = Headless(applyform::RunForm, FormKeys(7));
+  }
+  {
+    ScratchDirectory headless;
+    whole = Headless(applyform::RunForm, keys);
+    expectedFile = test_support::ReadFile(headless.path() + "/WEXLNET.APP");
+  }
+  ASSERT_FALSE(expectedFile.empty());
+  ScratchDirectory dir;
+  BoardSession board(APPLYFORM_BINARY, GetParam().form, dir.path());
+  board.Send(WireKeys(FormKeys(7), board.telnet()));
+  // The headless form ends where its keys do; its last frame is the one
+  // that waited for the eighth answer.
+  EXPECT_EQ(board.WaitForScreen(halfway.lastShown), "") << "after seven answers";
+  board.Send(WireKeys(keys.substr(FormKeys(7).size()), board.telnet()));
+  EXPECT_EQ(ExitStatus(board.WaitForEnd()), 0);
+  EXPECT_EQ(board.screen().Differences(whole.display), "") << "the closing instructions";
+  // The form writes in the door's working directory, the board's node directory.
+  EXPECT_EQ(test_support::ReadFile(dir.path() + "/WEXLNET.APP"), expectedFile);
+  if (board.telnet()) {
+    // Every FFh on the wire is one of a pair.
+    const std::string& wire = board.wire();
+    std::size_t pairs = 0;
+    for (std::size_t at = 0; at < wire.size(); ++at) {
+      if (wire[at] != '\xff') continue;
+      ASSERT_TRUE(at + 1 < wire.size() && wire[at + 1] == '\xff') << "a lone FFh at " << at;
+      ++pairs;
+      ++at;
+    }
+    EXPECT_GT(pairs, 0u) << "the answer's FFh was echoed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, WholeForm,
+                         testing::Values(Connection{"Door32Telnet", DropForm::Door32Telnet},
+                                         Connection{"DoorSys", DropForm::DoorSys}),
+                         [](const testing::TestParamInfo<Connection>& info) { return std::string(info.param.name); });
+
+TEST(TelnetInput, NegotiationsWindowSizeAndCrNulAreNoKeys) {
+  ScratchDirectory dir;
+  BoardSession board(READER_BINARY, DropForm::Door32Telnet, dir.path());
+  const std::string iac = "\xff";
+  const std::string keys = rk::ToEntry(5);
+  // What a terminal sends a board unasked: its answers to negotiations and
+  // its window size, between the keys; Enter as CR NUL.
+  std::string wire = iac + "\xfb\x18" + iac + "\xfd\x03" + iac + "\xfa\x1f" + std::string("\x00\x50\x00\x19", 4) + iac +
+                     "\xf0";
+  const std::string keysOnWire = WireKeys(keys, true, std::string("\r\0", 2));
+  for (char c : keysOnWire) {
+    wire.push_back(c);
+    if (c == '\x1b') wire += iac + "\xf1";  // NOP inside a key's sequence
+  }
+  board.Send(wire);
+  EXPECT_EQ(board.WaitForScreen(Headless(reader::RunReader, keys).display), "");
+}
+
+TEST(TimeRunningOut, MidArticleEndsWithTheFarewell) {
+  ScratchDirectory dir;
+  // DOOR.SYS gives the time to the second.
+  BoardSession board(READER_BINARY, DropForm::DoorSys, dir.path(), 3);
+  const std::string keys = rk::ToEntry(9);
+  board.Send(WireKeys(keys, false));
+  EXPECT_EQ(board.WaitForScreen(Headless(reader::RunReader, keys).display), "") << "the article";
+  EXPECT_EQ(ExitStatus(board.WaitForEnd()), 0);
+  const std::string quit = rk::Left + rk::Enter;
+  EXPECT_EQ(board.screen().Differences(Headless(reader::RunReader, quit).display), "") << "the farewell";
+}
+
+TEST(TimeRunningOut, MidFormKeepsTheWholeBlocksAndSaysWhy) {
+  ScratchDirectory dir;
+  BoardSession board(APPLYFORM_BINARY, DropForm::DoorSys, dir.path(), 4);
+  board.Send(WireKeys(FormKeys(5), false));
+  EXPECT_EQ(ExitStatus(board.WaitForEnd()), 255);
+  const std::string file = test_support::ReadFile(dir.path() + "/WEXLNET.APP");
+  EXPECT_EQ(file.size() % 128, 0u);
+  EXPECT_NE(file.find("answer 1"), std::string::npos) << "the first block was written";
+  const std::string line = "Your time on the board is up: the application was not finished.";
+  std::string shown;
+  for (int column = 0; column < static_cast<int>(line.size()); ++column) {
+    const char32_t glyph = board.screen().terminal().GlyphAt(23, column);
+    shown.push_back(glyph < 0x80 ? static_cast<char>(glyph) : '?');
+  }
+  EXPECT_EQ(shown, line);
+}
+
+}  // namespace
+}  // namespace door_test
