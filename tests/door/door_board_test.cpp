@@ -2,13 +2,16 @@
 // and the caller's connection, the caller's terminal decoding what comes
 // back as a BBS terminal does. Every screen must equal the headless one
 // of the same keys, cell for cell.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "applyform/form_flow.h"
 #include "board.h"
@@ -172,6 +175,136 @@ TEST(TimeRunningOut, MidFormKeepsTheWholeBlocksAndSaysWhy) {
     shown.push_back(glyph < 0x80 ? static_cast<char>(glyph) : '?');
   }
   EXPECT_EQ(shown, line);
+}
+
+}  // namespace
+}  // namespace door_test
+
+namespace door_test {
+namespace {
+
+struct Refusal {
+  int status = -1;
+  std::string output, error;  // standard output (the caller, for stdio) and standard error
+  std::string sentOnSocket;   // what the caller's socket got
+};
+
+std::string ReadAllFrom(int fd) {
+  std::string text;
+  char bytes[4096];
+  for (ssize_t got; (got = read(fd, bytes, sizeof bytes)) > 0;) text.append(bytes, static_cast<std::size_t>(got));
+  return text;
+}
+
+// Runs `binary --door path` with a connected socket pair's end and an
+// unconnected stream socket inherited (their numbers in `connected` and
+// `unconnected` for the drop file), standard input on /dev/null.
+template <typename WriteDropFile>
+Refusal RunRefused(const char* binary, const std::string& directory, WriteDropFile write) {
+  int pair[2], out[2], err[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const int unconnected = socket(AF_UNIX, SOCK_STREAM, 0);
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  const std::string path = write(pair[1], unconnected);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(pair[0]);
+    execl(binary, binary, "--door", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  close(pair[1]);
+  close(unconnected);
+  Refusal refusal;
+  refusal.output = ReadAllFrom(out[0]);
+  refusal.error = ReadAllFrom(err[0]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  refusal.status = ExitStatus(status);
+  refusal.sentOnSocket = ReadAllFrom(pair[0]);  // its other end closed with the door
+  close(out[0]);
+  close(err[0]);
+  close(pair[0]);
+  return refusal;
+}
+
+std::string Door32With(int handleLine, const std::string& handle, int line = 0, const std::string& value = "") {
+  std::string text;
+  const std::string lines[] = {"2", handle, "38400", "Test Board", "1", "Ada", "ada", "50", "20", "1", "1"};
+  for (int n = 1; n <= 11; ++n) {
+    if (n == handleLine) {
+      text += handle + "\r\n";
+      continue;
+    }
+    text += (n == line ? value : lines[n - 1]) + "\r\n";
+  }
+  return text;
+}
+
+std::string FirstLines(const std::string& text, int count) {
+  std::size_t at = 0;
+  for (int n = 0; n < count; ++n) at = text.find('\n', at) + 1;
+  return text.substr(0, at);
+}
+
+struct BadDropFile {
+  const char* name;
+  // The drop file's text, given the connected socket's and the
+  // unconnected one's numbers; null: no file at all.
+  std::string (*text)(int connected, int unconnected);
+  const char* where;  // what standard error names after the path: ":9:" or ": cannot"
+};
+
+const BadDropFile kBadDropFiles[] = {
+    {"Missing", nullptr, ": cannot open: No such file or directory"},
+    {"Short", [](int c, int) { return FirstLines(Door32With(2, std::to_string(c)), 9); }, ":10: missing"},
+    {"MinutesNotNumeric", [](int c, int) { return Door32With(2, std::to_string(c), 9, "plenty"); }, ":9:"},
+    {"HandleMinusOne", [](int, int) { return Door32With(2, "-1"); }, ":2:"},
+    {"HandleClosed", [](int, int) { return Door32With(2, "250"); }, ":2:"},
+    {"HandleNotASocket", [](int, int) { return Door32With(2, "0"); }, ":2:"},
+    {"HandleUnconnected", [](int, int u) { return Door32With(2, std::to_string(u)); }, ":2:"},
+    {"EmulationAscii", [](int c, int) { return Door32With(2, std::to_string(c), 10, "0"); }, ":10:"},
+};
+
+class RefusedDropFile : public testing::TestWithParam<BadDropFile> {};
+
+TEST_P(RefusedDropFile, OneLineNamingFileAndLineStatusTwoNothingSent) {
+  for (const char* binary : {READER_BINARY, APPLYFORM_BINARY}) {
+    ScratchDirectory dir;
+    const BadDropFile& bad = GetParam();
+    const std::string path = dir.path() + "/DOOR32.SYS";
+    const Refusal refusal = RunRefused(binary, dir.path(), [&](int connected, int unconnected) {
+      if (bad.text != nullptr) std::ofstream(path, std::ios::binary) << bad.text(connected, unconnected);
+      return path;
+    });
+    EXPECT_EQ(refusal.status, 2) << binary;
+    EXPECT_EQ(refusal.output, "") << binary;
+    EXPECT_EQ(refusal.sentOnSocket, "") << binary;
+    ASSERT_FALSE(refusal.error.empty()) << binary;
+    EXPECT_EQ(refusal.error.find('\n'), refusal.error.size() - 1) << "one line: " << refusal.error;
+    EXPECT_NE(refusal.error.find(path + bad.where), std::string::npos) << refusal.error;
+    EXPECT_EQ(dir.Names(), bad.text != nullptr ? std::vector<std::string>{"DOOR32.SYS"} : std::vector<std::string>{})
+        << "the form wrote nothing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDropFile, testing::ValuesIn(kBadDropFiles),
+                         [](const testing::TestParamInfo<BadDropFile>& info) { return std::string(info.param.name); });
+
+TEST(RefusedDropFile, ADirectoryCannotBeRead) {
+  ScratchDirectory dir;
+  const Refusal refusal = RunRefused(READER_BINARY, dir.path(), [&](int, int) { return dir.path(); });
+  EXPECT_EQ(refusal.status, 2);
+  EXPECT_NE(refusal.error.find(dir.path() + ": cannot read: Is a directory"), std::string::npos) << refusal.error;
+  EXPECT_EQ(refusal.sentOnSocket, "");
 }
 
 }  // namespace

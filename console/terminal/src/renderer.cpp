@@ -451,7 +451,6 @@ void Renderer::DrawRowDiff(int row, Shown* sent) {
     const bool mayRun = column > runLookedAtUntil && column + 1 < kColumns &&
                         (blank ? wanted[column + 1].glyph == kBlank : repeats && wanted[column + 1] == cell);
     int lastChanged = column;
-    int runEnd = column + 1;  // past the run of this same cell
     if (mayRun) {
       // The run of this same cell from here, up to its last changed cell.
       int end = column + 1;
@@ -462,24 +461,14 @@ void Renderer::DrawRowDiff(int row, Shown* sent) {
         if (!(wanted[end] == sent[end])) lastChanged = end;
       }
       runLookedAtUntil = end - 1;
-      runEnd = end;
       // A change right after the run: repeating over the run's unchanged
       // tail costs a digit at most, moving over it a sequence.
       if (!blank && end < kColumns && lastChanged < end - 1 && !SameCell(wanted[end], sent[end])) lastChanged = end - 1;
     }
     const int length = lastChanged - column + 1;
-    if (blank && length > 1 && ansiBbs_) {
-      // ANSI-BBS has no ECH: a run of blanks to the row's end is erased
-      // by EL, in black only (a terminal may erase in black whatever the
-      // pen); other runs are written as spaces.
-      if (runEnd == kColumns && cell.background == 0 && length > 3) {
-        MoveTo(row, column, sent);
-        SetPen(cell);
-        Append("\x1b[K");
-        for (int i = column; i < kColumns; ++i) sent[i] = wanted[i];
-        break;
-      }
-    } else if (blank && length > 1) {
+    // ANSI-BBS has no ECH, and EL is not safe there (ansilove, for one,
+    // ignores it): blanks are written as spaces.
+    if (blank && length > 1 && !ansiBbs_) {
       // A run of blanks in one background: erased in one go when that is
       // shorter than writing the spaces (and the move past them after).
       const int moveAfter = lastChanged == kColumns - 1 ? 0 : 4;

@@ -59,9 +59,10 @@ class Renderer {
   // code page 437 bytes, never UTF-8 (the glyphs below 20h and 7Fh, which
   // such a terminal may take as controls, as printable look-alikes); the
   // 16 colours as SGR 0, 1 (bold: a bright foreground), 5 (blink) and
-  // 30-37/40-47; motion by CUP, CUU/CUD/CUF/CUB and BS; erasing by ED and
-  // EL. Nothing else: no synchronized output, scroll regions, REP,
-  // erased characters or cursor styles. Line wrap is turned off (CSI ?7l)
+  // 30-37/40-47; motion by CUP, CUU/CUD/CUF/CUB and BS; ED for a screen
+  // drawn afresh, blanks otherwise as spaces (EL is not drawn by every
+  // ANSI-BBS renderer). Nothing else: no synchronized output, scroll
+  // regions, REP, erased characters or cursor styles. Line wrap is turned off (CSI ?7l)
   // with every screen drawn afresh, so the bottom-right cell never
   // scrolls; kAnsiBbsEnd turns it back on. Colours are the nearest of the
   // 16 (a bright background as its dark half), in the Ansi16 colour mode.
