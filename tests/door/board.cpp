@@ -167,6 +167,17 @@ void BoardSession::Send(const std::string& wire) {
   }
 }
 
+void BoardSession::Type(const std::vector<std::string>& keys, std::chrono::milliseconds gap) {
+  for (const std::string& key : keys) {
+    Send(key);
+    const auto next = std::chrono::steady_clock::now() + gap;
+    while (std::chrono::steady_clock::now() < next) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+      if (!ReadSome(static_cast<int>(std::max<long>(1, left.count())))) return;
+    }
+  }
+}
+
 bool BoardSession::ReadSome(int timeoutMs) {
   if (closed_) return false;
   pollfd fd{callerFd_, POLLIN, 0};

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "console/cell.h"
 #include "vterm_terminal.h"
@@ -47,6 +48,9 @@ class BoardSession {
   BoardSession& operator=(const BoardSession&) = delete;
 
   void Send(const std::string& wire);
+  // Each of `keys` (on the wire) after the one before, `gap` apart, as a
+  // held key repeats; the relay goes on taking the door's bytes meanwhile.
+  void Type(const std::vector<std::string>& keys, std::chrono::milliseconds gap);
   // Reads what the door sends until the caller's screen shows `display`
   // (or the door ended, or a generous bound passed); then the differences
   // left, empty when none.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "process.h"
 #include "reader/run_reader.h"
 #include "scratch_directory.h"
+#include "terminal/renderer.h"
 
 namespace door_test {
 namespace {
@@ -306,6 +308,58 @@ TEST(RefusedDropFile, ADirectoryCannotBeRead) {
   EXPECT_NE(refusal.error.find(dir.path() + ": cannot read: Is a directory"), std::string::npos) << refusal.error;
   EXPECT_EQ(refusal.sentOnSocket, "");
 }
+
+}  // namespace
+}  // namespace door_test
+
+namespace door_test {
+namespace {
+
+// The bytes of `display` drawn afresh in ANSI-BBS: one full screen.
+std::size_t FullScreenBytes(const console::Display& display) {
+  struct Counter final : console::terminal::ByteSink {
+    void Write(const char*, std::size_t count) override { bytes += count; }
+    std::size_t bytes = 0;
+  } counter;
+  console::terminal::Renderer renderer(counter, console::terminal::ColourMode::Ansi16);
+  renderer.SetAnsiBbs(true);
+  renderer.Frame(display);
+  return counter.bytes;
+}
+
+class SlowLink : public testing::TestWithParam<long> {};
+
+TEST_P(SlowLink, ABurstOfKeysEndsOnItsScreenWithoutTheStaleFrames) {
+  ScratchDirectory dir;
+  BoardSession board(READER_BINARY, DropForm::Door32Telnet, dir.path());
+  const std::string open = rk::ToEntry(9);
+  board.Send(WireKeys(open, true));
+  ASSERT_EQ(board.WaitForScreen(Headless(reader::RunReader, open).display), "");
+  board.Throttle(GetParam());
+  // Thirty keys as a held key repeats, each of which scrolls the article:
+  // far more screens than the link can carry.
+  std::vector<std::string> keys(20, rk::Down);
+  keys.insert(keys.end(), 6, rk::Up);
+  keys.insert(keys.end(), 4, rk::PgDn);
+  std::string burst;
+  std::vector<std::string> wire;
+  for (const std::string& key : keys) {
+    burst += key;
+    wire.push_back(WireKeys(key, true));
+  }
+  board.Type(wire, std::chrono::milliseconds(15));
+  const std::size_t before = board.wire().size();
+  const console::ScriptedRun expected = Headless(reader::RunReader, open + burst);
+  EXPECT_EQ(board.WaitForScreen(expected.display), "");
+  board.ReadUntilQuiet(std::chrono::milliseconds(200));
+  const std::size_t after = board.wire().size() - before;
+  EXPECT_LE(after, FullScreenBytes(expected.display)) << "bytes after the burst at " << GetParam() << " bit/s";
+  std::printf("%zu bytes after the burst, a full screen %zu\n", after, FullScreenBytes(expected.display));
+  EXPECT_EQ(board.screen().Differences(expected.display), "") << "nothing came after the final screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SlowLink, testing::Values(9600L, 38400L),
+                         [](const testing::TestParamInfo<long>& info) { return std::to_string(info.param); });
 
 }  // namespace
 }  // namespace door_test

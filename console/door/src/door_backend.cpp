@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,10 +25,19 @@ using console::Clock;
 using console::TimePoint;
 using console::terminal::Renderer;
 
-// The kernel keeps at most this much of our output queued on a socket, so
-// that a slow link backs up into the door, where only the latest screen
-// waits, not into the kernel, where every stale frame would.
+// The kernel keeps little of our output queued on a socket, so that a
+// slow link backs up into the door, where only the latest screen waits,
+// not into the kernel, where every stale frame would.
 constexpr int kSocketSendBuffer = 4096;
+
+// How much may wait on the link at a time: what it carries in a tenth of
+// a second at the board's speed (ten bits a byte), at least a few hundred
+// bytes; a local session's (speed 0) is not limited.
+long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(256L, baud / 100); }
+
+// While a frame waits for the link to empty, how often the link is
+// looked at (the kernel tells when it has room, not when it is empty).
+constexpr int kLinkRecheckMs = 5;
 
 // How long the last screen may take to get through as the door ends: a
 // whole screen at 2,400 bit/s, with room to spare.
@@ -46,6 +56,8 @@ class Outbox final : public console::terminal::ByteSink {
  public:
   explicit Outbox(bool telnet) : telnet_(telnet) {}
   void Write(const char* bytes, std::size_t count) override {
+    frame_ = bytes;
+    frameStart_ = end_;
     const std::size_t room = buffer_.size() - end_;
     if (telnet_) {
       // Each byte may become two: taken in halves of the room left.
@@ -70,8 +82,23 @@ class Outbox final : public console::terminal::ByteSink {
   }
   void Drop() { start_ = end_ = 0; }
 
+  // Where byte `rawOffset` of the last frame written lies in the outbox
+  // (FFh doubled before it on a telnet link).
+  std::size_t Place(std::size_t rawOffset) const {
+    std::size_t place = frameStart_ + rawOffset;
+    if (telnet_)
+      for (std::size_t i = 0; i < rawOffset; ++i) place += static_cast<std::uint8_t>(frame_[i]) == kIac;
+    return place;
+  }
+  // Whether `place` waits in the outbox, not yet sent.
+  bool Unsent(std::size_t place) const { return place >= start_ && place < end_; }
+  // Drops what waits from `place` on.
+  void CutAt(std::size_t place) { end_ = place; }
+
  private:
   bool telnet_;
+  const char* frame_ = nullptr;  // the renderer's bytes of the last frame, still held by it
+  std::size_t frameStart_ = 0;
   // A whole frame drawn afresh, doubled, and the way out.
   std::array<char, 2 * Renderer::kBufferSize + 256> buffer_{};
   std::size_t start_ = 0, end_ = 0;
@@ -82,6 +109,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   explicit DoorBackend(const DoorSession& session)
       : session_(session),
         outbox_(session.telnet),
+        linkChunk_(LinkChunk(session.baud)),
         renderer_(outbox_, console::terminal::ColourMode::Ansi16),
         timeUpAt_(Clock::now() + std::chrono::seconds(session.secondsLeft)) {
     renderer_.SetAnsiBbs(true);
@@ -105,10 +133,13 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
 
   void Present(const console::Display& display) override {
     latest_ = &display;
-    if (!outbox_.Empty()) {
-      deferred_ = true;  // drawn from the display as it is once the link has room
-      TrySend();
-      if (!outbox_.Empty()) return;
+    TrySend();
+    if (LinkBusy()) {
+      // Drawn from the display as it is once the link is empty; the rows
+      // of the last frame that have not gone out yet wait no more.
+      deferred_ = true;
+      CutStaleRows();
+      return;
     }
     Draw();
   }
@@ -181,11 +212,38 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     TrySend();
   }
 
+  // Drops the rows of the last frame from the first that has not begun to
+  // go out; the renderer counts them as unknown.
+  void CutStaleRows() {
+    const Renderer::RowStart* rows = renderer_.lastFrameRows();
+    for (int n = 0; n < renderer_.lastFrameRowCount(); ++n) {
+      const std::size_t place = outbox_.Place(rows[n].offset);
+      if (!outbox_.Unsent(place)) continue;
+      outbox_.CutAt(place);
+      renderer_.CutLastFrame(rows[n].offset);
+      return;
+    }
+  }
+
+  // What waits in the kernel on the link, when it can tell.
+  long Queued() const {
+    int queued = 0;
+    if (ioctl(session_.outputFd, TIOCOUTQ, &queued) == 0) return queued;
+    if (ioctl(session_.outputFd, FIONREAD, &queued) == 0) return queued;
+    return 0;
+  }
+
   void TrySend() {
     while (!outbox_.Empty() && !gone_) {
+      std::size_t count = outbox_.size();
+      if (linkChunk_ > 0) {
+        const long queued = Queued();
+        if (queued >= linkChunk_) return;
+        count = std::min(count, static_cast<std::size_t>(linkChunk_ - queued));
+      }
       const ssize_t sent = session_.telnet
-                               ? send(session_.outputFd, outbox_.data(), outbox_.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                               : write(session_.outputFd, outbox_.data(), outbox_.size());
+                               ? send(session_.outputFd, outbox_.data(), count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                               : write(session_.outputFd, outbox_.data(), count);
       if (sent > 0) {
         outbox_.Sent(static_cast<std::size_t>(sent));
         continue;
@@ -196,9 +254,16 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     }
   }
 
+  // The last frame is still on its way: in the door's outbox, or queued
+  // in the kernel (on a socket, a pipe or a terminal; elsewhere the kernel
+  // cannot tell, and the link counts as empty once it took everything).
+  bool LinkBusy() const { return !gone_ && (!outbox_.Empty() || Queued() > 0); }
+
   void WaitWritable(TimePoint until) {
     pollfd fd{session_.outputFd, POLLOUT, 0};
-    if (poll(&fd, 1, MillisecondsUntil(until)) > 0) TrySend();
+    const int timeout = linkChunk_ > 0 ? std::min(kLinkRecheckMs, MillisecondsUntil(until)) : MillisecondsUntil(until);
+    poll(linkChunk_ > 0 ? nullptr : &fd, linkChunk_ > 0 ? 0 : 1, timeout);
+    TrySend();
   }
 
   // Waits up to `timeoutMs` for a key (when `reading`) or for room for
@@ -212,17 +277,19 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
       inputAt = static_cast<int>(count);
       fds[count++] = {session_.inputFd, POLLIN, 0};
     }
-    if (!outbox_.Empty() && !gone_) {
+    // A link that takes a chunk at a time is looked at on a timer (the
+    // kernel would report room long before the chunk went out).
+    if (!outbox_.Empty() && !gone_ && linkChunk_ == 0) {
       outputAt = static_cast<int>(count);
       fds[count++] = {session_.outputFd, POLLOUT, 0};
     }
+    const bool watching = deferred_ || (linkChunk_ > 0 && !outbox_.Empty());
+    if (watching && (timeoutMs < 0 || timeoutMs > kLinkRecheckMs)) timeoutMs = kLinkRecheckMs;
     const int ready = poll(count > 0 ? fds.data() : nullptr, count, timeoutMs);
-    if (ready <= 0) return;
-    if (outputAt >= 0 && fds[static_cast<std::size_t>(outputAt)].revents != 0) {
+    if (linkChunk_ > 0 || (outputAt >= 0 && ready > 0 && fds[static_cast<std::size_t>(outputAt)].revents != 0))
       TrySend();
-      if (outbox_.Empty() && deferred_) Draw();
-    }
-    if (inputAt >= 0 && fds[static_cast<std::size_t>(inputAt)].revents != 0) Read();
+    if (deferred_ && !LinkBusy()) Draw();
+    if (inputAt >= 0 && ready > 0 && fds[static_cast<std::size_t>(inputAt)].revents != 0) Read();
   }
 
   void Read() {
@@ -263,6 +330,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
 
   DoorSession session_;
   Outbox outbox_;
+  long linkChunk_;  // 0: the link takes what the kernel will
   Renderer renderer_;
   console::terminal::KeyDecoder keys_;
   TelnetInput telnet_;

@@ -59,6 +59,7 @@ DoorOpenResult OpenDoorSession(const char* path, DoorSession& session) {
     return result;
   }
   session.secondsLeft = parsed.fields.secondsLeft;
+  session.baud = parsed.fields.baud;
   if (parsed.fields.connection == Connection::TelnetSocket) {
     if (!IsConnectedStreamSocket(parsed.fields.socketHandle)) {
       result.line = 2;

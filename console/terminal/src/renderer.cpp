@@ -192,6 +192,7 @@ void Renderer::Invalidate() {
 void Renderer::Frame(const Display& display) {
   TakeDisplay(display);
   size_ = 0;
+  rowStartCount_ = 0;
   if (!ansiBbs_) Append("\x1b[?2026h");
   const std::size_t bodyStart = size_;
   const bool redraw = fullRedraw_;
@@ -223,6 +224,24 @@ void Renderer::Frame(const Display& display) {
   if (size_ == bodyStart) return;
   if (!ansiBbs_) Append("\x1b[?2026l");
   sink_.Write(buffer_.data(), size_);
+}
+
+void Renderer::CutLastFrame(std::size_t offset) {
+  bool cut = false;
+  for (int n = 0; n < rowStartCount_; ++n) {
+    const RowStart& start = rowStarts_[static_cast<std::size_t>(n)];
+    if (start.offset < offset) continue;
+    cut = true;
+    FillRow(SentRow(start.row), Shown{kUnknown, kUnknown, 0, false});
+    sentHash_[start.row] = HashRow(SentRow(start.row));
+    sentKeys_.Forget(start.row);
+    dirty_[start.row] = true;
+    anyDirty_ = true;
+  }
+  rowStartCount_ = 0;
+  if (!cut) return;
+  pen_ = Pen{};
+  cursorVisible_ = -1;
 }
 
 bool Renderer::TakeDisplay(const Display& display) {
@@ -431,6 +450,8 @@ void Renderer::DrawChangedRows() {
     if (sentHash_[row] == wantedHash_[row] &&
         RowsEqual(SentRow(row), wanted_.data() + row * kColumns))
       continue;
+    rowStarts_[static_cast<std::size_t>(rowStartCount_++)] = {static_cast<std::uint32_t>(size_),
+                                                              static_cast<std::uint8_t>(row)};
     DrawRowDiff(row, SentRow(row));
     sentHash_[row] = wantedHash_[row];
     sentKeys_.Copy(row, wantedKeys_, row);

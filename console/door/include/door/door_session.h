@@ -13,6 +13,7 @@ struct DoorSession {
   int inputFd = 0, outputFd = 1;
   bool telnet = false;  // an inherited telnet socket (both descriptors the same)
   long secondsLeft = 0;  // the caller's time left
+  long baud = 0;         // the link's speed as the board gives it; 0 local
 };
 
 struct DoorOpenResult {

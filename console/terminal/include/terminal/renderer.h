@@ -76,6 +76,22 @@ class Renderer {
   // Whoever turns it on gives the user's palette back at the end.
   void SetPaletteMode(bool on);
 
+  // Where each row the last frame drew begins in its bytes, top to
+  // bottom: a link that cannot take a whole frame in time may carry only
+  // the rows before one of these (CutLastFrame).
+  struct RowStart {
+    std::uint32_t offset;
+    std::uint8_t row;
+  };
+  const RowStart* lastFrameRows() const { return rowStarts_.data(); }
+  int lastFrameRowCount() const { return rowStartCount_; }
+
+  // The last frame reached the terminal only up to `offset`, one of its
+  // rows' starts: what the terminal shows advances only by what it got,
+  // so the rows drawn from there on (and the cursor and pen) count as
+  // unknown and are drawn whole by the next frame.
+  void CutLastFrame(std::size_t offset);
+
   // The bytes setting palette entry `ansi` (0-15) to `colour`; `out` holds
   // kPaletteSetSize. For a palette mode's restore, too.
   static constexpr std::size_t kPaletteSetSize = 32;
@@ -165,6 +181,8 @@ class Renderer {
   int cursorStyle_ = -1;    // DECSCUSR value sent
   std::array<char, kBufferSize> buffer_{};
   std::size_t size_ = 0;
+  std::array<RowStart, kRows> rowStarts_{};
+  int rowStartCount_ = 0;
 };
 
 }  // namespace console::terminal
