@@ -7,7 +7,7 @@ namespace reader {
 
 inline constexpr console::CommandLineText kCommandLine{
     "reader",
-    R"(Usage: reader [--help | --version | --door DROPFILE]
+    R"(Usage: reader [-h | --help | --version | --door DROPFILE]
 
 Issue 7 of ZINTRA, the electronic magazine of QoRIX: a title picture with a
 menu bar, drop-down menus of the issue's thirteen entries and an article
@@ -26,6 +26,10 @@ With --door DROPFILE it runs as a BBS door: the caller's connection (standard
 input and output, or an inherited telnet socket) and minutes left come from
 the board's DOOR32.SYS or DOOR.SYS, the screen goes out as code page 437
 ANSI-BBS, and the reader says its farewell when the time runs out.
+
+Files:
+  none: the issue is built into the program, which reads and writes no
+  file (the farewell goes to standard output)
 
 Exit status:
   0    quit from the menu

@@ -82,7 +82,7 @@ TEST(AnsiBbsRenderer, RandomScreensAndChangesShowCellForCellWithKnownSequencesOn
     CallerScreen screen;
     Tee tee(screen);
     Renderer renderer(tee, console::terminal::ColourMode::Ansi16);
-    renderer.SetAnsiBbs(true);
+    renderer.SetAnsiBbs();
     Display display = DefaultDisplay();
     auto randomCell = [&] {
       // Glyphs a terminal draws (20h-FEh, 7Fh aside) and blanks, any attribute.
@@ -107,7 +107,7 @@ TEST(AnsiBbsRenderer, GlyphsATerminalWouldActOnGoAsLookAlikes) {
   CallerScreen screen;
   Tee tee(screen);
   Renderer renderer(tee, console::terminal::ColourMode::Ansi16);
-  renderer.SetAnsiBbs(true);
+  renderer.SetAnsiBbs();
   Display display = DefaultDisplay();
   const std::uint8_t glyphs[] = {0x07, 0x08, 0x0A, 0x0D, 0x10, 0x11, 0x1A, 0x1B, 0x7F};
   for (std::size_t n = 0; n < sizeof glyphs; ++n) display.cells[n] = {glyphs[n], 0x07};

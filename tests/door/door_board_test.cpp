@@ -322,7 +322,7 @@ std::size_t FullScreenBytes(const console::Display& display) {
     std::size_t bytes = 0;
   } counter;
   console::terminal::Renderer renderer(counter, console::terminal::ColourMode::Ansi16);
-  renderer.SetAnsiBbs(true);
+  renderer.SetAnsiBbs();
   renderer.Frame(display);
   return counter.bytes;
 }

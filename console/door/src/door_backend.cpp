@@ -112,7 +112,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
         linkChunk_(LinkChunk(session.baud)),
         renderer_(outbox_, console::terminal::ColourMode::Ansi16),
         timeUpAt_(Clock::now() + std::chrono::seconds(session.secondsLeft)) {
-    renderer_.SetAnsiBbs(true);
+    renderer_.SetAnsiBbs();
     keys_.SetBbsTerminal(true);
     // A caller who hangs up must not kill the door mid-write.
     std::signal(SIGPIPE, SIG_IGN);
