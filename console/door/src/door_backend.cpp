@@ -35,9 +35,10 @@ constexpr int kSocketSendBuffer = 4096;
 // bytes; a local session's (speed 0) is not limited.
 long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(256L, baud / 100); }
 
-// While a frame waits for the link to empty, how often the link is
-// looked at (the kernel tells when it has room, not when it is empty).
-constexpr int kLinkRecheckMs = 5;
+// While a frame waits for the link to empty, or output for room on it,
+// how often the link is looked at (the kernel tells when it has room for
+// more, not when the link carried what it holds).
+constexpr int kLinkRecheckMs = 1;
 
 // How long the last screen may take to get through as the door ends: a
 // whole screen at 2,400 bit/s, with room to spare.
