@@ -36,21 +36,12 @@ void NcursesAnsi::Prepare(const PeerFrame& frame) {
     if (c.blink) character |= A_BLINK;
     puts_.push_back({c.row, c.column, character});
   }
-  cursorVisible_ = frame.cursorVisible;
-  cursorRow_ = frame.cursorRow;
-  cursorColumn_ = frame.cursorColumn;
+  cursor_ = {frame.cursorVisible, frame.cursorRow, frame.cursorColumn};
 }
 
 void NcursesAnsi::Frame() {
   for (const Put& p : puts_) mvaddch(p.row, p.column, static_cast<chtype>(p.character));
-  const int visible = cursorVisible_ ? 1 : 0;
-  if (visible != shownCursor_) {
-    curs_set(visible);
-    shownCursor_ = visible;
-  }
-  if (visible) move(cursorRow_, cursorColumn_);
-  refresh();
-  screen_.Flush();
+  screen_.EndFrame(cursor_);
 }
 
 }  // namespace bench

@@ -32,9 +32,7 @@ class NcursesAnsi final : public Peer {
   std::map<int, int> pairs_;
   int nextPair_ = 1;
   std::vector<Put> puts_;
-  bool cursorVisible_ = false;
-  int cursorRow_ = 0, cursorColumn_ = 0;
-  int shownCursor_ = -1;
+  PeerCursor cursor_;
 };
 
 }  // namespace bench

@@ -40,9 +40,7 @@ void NcursesBest::Prepare(const PeerFrame& frame) {
   puts_.clear();
   for (const PeerCell& c : frame.changed)
     puts_.push_back({c.row, c.column, PairFor(c.foreground, c.background), static_cast<wchar_t>(c.glyph), c.blink});
-  cursorVisible_ = frame.cursorVisible;
-  cursorRow_ = frame.cursorRow;
-  cursorColumn_ = frame.cursorColumn;
+  cursor_ = {frame.cursorVisible, frame.cursorRow, frame.cursorColumn};
 }
 
 void NcursesBest::Frame() {
@@ -53,14 +51,7 @@ void NcursesBest::Frame() {
     setcchar(&c, text, p.blink ? A_BLINK : A_NORMAL, 0, &pair);
     mvadd_wch(p.row, p.column, &c);  // the bottom-right cell reports ERR; it is set
   }
-  const int visible = cursorVisible_ ? 1 : 0;
-  if (visible != shownCursor_) {
-    curs_set(visible);
-    shownCursor_ = visible;
-  }
-  if (visible) move(cursorRow_, cursorColumn_);
-  refresh();
-  screen_.Flush();
+  screen_.EndFrame(cursor_);
 }
 
 std::uint64_t NcursesBest::Drain(std::string* capture) { return screen_.Drain(capture); }

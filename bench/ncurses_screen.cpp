@@ -43,6 +43,17 @@ void NcursesScreen::MakeCurrent() { set_term(screen_); }
 
 void NcursesScreen::Flush() { std::fflush(static_cast<FILE*>(out_)); }
 
+void NcursesScreen::EndFrame(const PeerCursor& cursor) {
+  const int visible = cursor.visible ? 1 : 0;
+  if (visible != shownCursor_) {
+    curs_set(visible);
+    shownCursor_ = visible;
+  }
+  if (visible) move(cursor.row, cursor.column);
+  refresh();
+  Flush();
+}
+
 std::uint64_t NcursesScreen::Drain(std::string* capture, console::terminal::ByteSink* tap) {
   if (tap == nullptr) return pipe_.Drain(capture);
   std::string text;

@@ -13,6 +13,12 @@ struct screen;
 
 namespace bench {
 
+// Where a frame leaves the cursor.
+struct PeerCursor {
+  bool visible = false;
+  int row = 0, column = 0;
+};
+
 class NcursesScreen {
  public:
   NcursesScreen(const char* term, int rows, int columns);
@@ -23,6 +29,9 @@ class NcursesScreen {
   bool ok() const { return screen_ != nullptr; }
   void MakeCurrent();  // set_term
   void Flush();        // what refresh wrote, into the pipe
+  // A frame's end: the cursor (shown or hidden only when that changed),
+  // refresh, Flush.
+  void EndFrame(const PeerCursor& cursor);
   // Bytes written since the last Drain, appended to `capture` and shown to
   // `tap` when given.
   std::uint64_t Drain(std::string* capture, console::terminal::ByteSink* tap = nullptr);
@@ -32,6 +41,7 @@ class NcursesScreen {
   screen* screen_ = nullptr;
   void* out_ = nullptr;  // FILE*
   void* in_ = nullptr;   // FILE*
+  int shownCursor_ = -1;
 };
 
 }  // namespace bench

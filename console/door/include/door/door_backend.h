@@ -4,9 +4,11 @@
 // of the terminal or awaited from it.
 //
 // A slow link never holds stale frames: a frame is drawn only once the
-// last one is all written, from the display as it is then, so the caller
-// always catches up with the latest screen, diffed against what was
-// really sent.
+// link has carried the last one, from the display as it is then, diffed
+// against what really went out; the link is given a tenth of a second's
+// worth at a time (at the board's speed), and the rows of a stale frame
+// that have not gone out yet are dropped, so the caller always catches up
+// with the latest screen.
 #pragma once
 
 #include <memory>
