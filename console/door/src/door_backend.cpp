@@ -38,7 +38,10 @@ long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(256L, baud / 100); }
 // While a frame waits for the link to empty, or output for room on it,
 // how often the link is looked at (the kernel tells when it has room for
 // more, not when the link carried what it holds).
+// A link that carried nothing since the last look (a caller whose
+// terminal stopped reading) is looked at less and less often, up to this.
 constexpr int kLinkRecheckMs = 1;
+constexpr int kLinkRecheckMostMs = 64;
 
 // How long the last screen may take to get through as the door ends: a
 // whole screen at 2,400 bit/s, with room to spare.
@@ -226,6 +229,15 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     }
   }
 
+  // How long to the next look at a busy link: at once again while it
+  // carries bytes away, longer each time it carried none.
+  int NextRecheck() {
+    const long waiting = Queued() + static_cast<long>(outbox_.size());
+    recheckMs_ = waiting < lastWaiting_ ? kLinkRecheckMs : std::min(recheckMs_ * 2, kLinkRecheckMostMs);
+    lastWaiting_ = waiting;
+    return recheckMs_;
+  }
+
   // What waits in the kernel on the link, when it can tell.
   long Queued() const {
     int queued = 0;
@@ -285,7 +297,10 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
       fds[count++] = {session_.outputFd, POLLOUT, 0};
     }
     const bool watching = deferred_ || (linkChunk_ > 0 && !outbox_.Empty());
-    if (watching && (timeoutMs < 0 || timeoutMs > kLinkRecheckMs)) timeoutMs = kLinkRecheckMs;
+    if (watching) {
+      const int recheck = NextRecheck();
+      if (timeoutMs < 0 || timeoutMs > recheck) timeoutMs = recheck;
+    }
     const int ready = poll(count > 0 ? fds.data() : nullptr, count, timeoutMs);
     if (linkChunk_ > 0 || (outputAt >= 0 && ready > 0 && fds[static_cast<std::size_t>(outputAt)].revents != 0))
       TrySend();
@@ -332,6 +347,8 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   DoorSession session_;
   Outbox outbox_;
   long linkChunk_;  // 0: the link takes what the kernel will
+  int recheckMs_ = kLinkRecheckMs;
+  long lastWaiting_ = -1;  // what waited on the link at the last look
   Renderer renderer_;
   console::terminal::KeyDecoder keys_;
   TelnetInput telnet_;
