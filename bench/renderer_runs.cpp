@@ -94,8 +94,10 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   std::vector<ShownFrame> shown;
   shown.reserve(recording.frames.size());
   for (const console::Display& d : recording.frames) shown.push_back(Show(d, mode));
+  ColourFloor colourFloor(mode);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const ShownFrame* before = i == 0 ? nullptr : &shown[i - 1];
+    f.colourFloorBytes += colourFloor.FrameBytes(before, shown[i]);
     f.lowerBoundBytes += LowerBoundBytes(before, shown[i]);
     f.scrollLowerBoundBytes += LowerBoundWithScrollBytes(before, shown[i]);
     f.textFloorBytes += TextFloorBytes(before, shown[i]);

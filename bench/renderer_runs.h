@@ -41,6 +41,7 @@ struct ModeFigures {
   std::uint64_t lowerBoundBytes = 0;
   std::uint64_t scrollLowerBoundBytes = 0;  // when the terminal may scroll too
   std::uint64_t textFloorBytes = 0;
+  std::uint64_t colourFloorBytes = 0;  // the text floor and the least colour changes
   double maxFrameOverFullRedraw = 0;       // worst frame's bytes / drawing that screen afresh
   // CPU medians, the timer's own cost taken off.
   std::int64_t cpuNsPerFrame = 0;          // median
