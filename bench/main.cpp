@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/byte_counter.h"
@@ -39,6 +40,8 @@
 #endif
 
 namespace {
+
+using bench::PeerId;
 
 namespace fs = std::filesystem;
 
@@ -99,8 +102,8 @@ double PairedRatio(const bench::EmulatorRun& run, const Streams& streams, const 
   const std::vector<std::int64_t>*ours = nullptr, *best = nullptr;
   for (std::size_t i = 0; i < streams.size() && i < run.feeds.size(); ++i) {
     if (streams[i].workload != workload) continue;
-    if (streams[i].who == 0) ours = &run.feeds[i];
-    if (streams[i].who == 1) best = &run.feeds[i];
+    if (!streams[i].peer) ours = &run.feeds[i];
+    if (streams[i].peer == PeerId::NcursesBest) best = &run.feeds[i];
   }
   if (ours == nullptr || best == nullptr) return -1;
   std::vector<double> ratios;
@@ -118,29 +121,27 @@ void MeasureEmulators(bench::Report& report, int repeats) {
   if (mkdtemp(dir.data()) == nullptr) return;
   struct Stream {
     std::string workload, file;
-    int who;  // 0 ours, 1 ncurses-best, 2 termbox, 3 tickit
+    std::optional<PeerId> peer;  // none: ours
   };
   std::vector<Stream> streams;
   for (const bench::ModeFigures& m : report.modes) {
     if (m.mode != bench::ColourMode::Palette256) continue;
-    auto keep = [&](const std::string& text, int who, const char* name) {
+    auto keep = [&](const std::string& text, std::optional<PeerId> peer, const char* name) {
       const std::string file = dir + "/" + m.workload + "-" + name;
       std::ofstream(file, std::ios::binary) << text;
-      streams.push_back({m.workload, file, who});
+      streams.push_back({m.workload, file, peer});
     };
-    keep(m.stream, 0, "ours");
-    int who = 1;
-    for (const char* name : {"ncurses-best", "termbox", "tickit"}) {
-      if (const bench::PeerFigures* p = m.Peer(name); p != nullptr && p->measured) keep(p->stream, who, name);
-      ++who;
-    }
+    keep(m.stream, std::nullopt, "ours");
+    for (const bench::PeerKind& kind : bench::kPeers)
+      if (const bench::PeerFigures* p = m.Peer(kind.id); p != nullptr && p->measured)
+        keep(p->stream, kind.id, kind.name);
   }
   std::vector<std::string> files;
   for (const Stream& s : streams) files.push_back(s.file);
   auto filesFor = [&](console::terminal::Repeat repeat, const char* suffix) {
     std::vector<std::string> chosen = files;
     for (std::size_t i = 0; i < streams.size(); ++i)
-      if (streams[i].who == 0 && repeat != console::terminal::Repeat::Any)
+      if (!streams[i].peer && repeat != console::terminal::Repeat::Any)
         for (const bench::ModeFigures& m : report.modes)
           if (m.mode == bench::ColourMode::Palette256 && m.workload == streams[i].workload) {
             chosen[i] = streams[i].file + suffix;
@@ -161,8 +162,7 @@ void MeasureEmulators(bench::Report& report, int repeats) {
       bench::EmulatorFigures e{workload, run.emulator, run.note};
       for (std::size_t i = 0; i < streams.size(); ++i) {
         if (streams[i].workload != workload) continue;
-        std::int64_t* slot[] = {&e.ours, &e.ncursesBest, &e.termbox, &e.tickit};
-        *slot[streams[i].who] = run.cpuNs[i];
+        (streams[i].peer ? e.Of(*streams[i].peer) : e.ours) = run.cpuNs[i];
       }
       e.pairedRatioToNcursesBest = PairedRatio(run, streams, workload);
       report.emulators.push_back(e);
@@ -216,12 +216,8 @@ int main(int argc, char** argv) {
     if (m.mode != bench::ColourMode::Palette256) continue;
     bench::EmulatorFigures e{m.workload, "libvterm", ""};
     e.ours = m.vtermCpuNs;
-    std::int64_t* slot[] = {&e.ncursesBest, &e.termbox, &e.tickit};
-    int who = 0;
-    for (const char* name : {"ncurses-best", "termbox", "tickit"}) {
-      if (const bench::PeerFigures* p = m.Peer(name); p != nullptr && p->measured) *slot[who] = p->vtermCpuNs;
-      ++who;
-    }
+    for (const bench::PeerFigures& p : m.peers)
+      if (p.measured) e.Of(p.id) = p.vtermCpuNs;
     report.emulators.push_back(e);
   }
   // tmux's and xterm's figures move by up to half between feeds: seven

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer.h"
 #include "bench/shown_frame.h"
 #include "bench/workloads.h"
 #include "terminal/colour.h"
@@ -16,7 +17,8 @@
 namespace bench {
 
 struct PeerFigures {
-  std::string name;  // "ncurses-best", "termbox", "tickit"
+  PeerId id = PeerId::NcursesBest;
+  std::string name;  // its kPeers name
   bool measured = false;
   std::string note;  // why not, or what differs in the final screen
   std::uint64_t bytes = 0;
@@ -69,9 +71,9 @@ struct ModeFigures {
   std::int64_t vtermCpuNs = -1;
   std::vector<PeerFigures> peers;
 
-  const PeerFigures* Peer(const std::string& name) const {
+  const PeerFigures* Peer(PeerId id) const {
     for (const PeerFigures& p : peers)
-      if (p.name == name) return &p;
+      if (p.id == id) return &p;
     return nullptr;
   }
 };
