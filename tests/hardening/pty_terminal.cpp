@@ -16,7 +16,7 @@
 #include <cstring>
 #include <map>
 
-#include "resident_memory.h"
+#include "tools/proc/proc_files.h"
 
 namespace hardening {
 namespace {
@@ -277,7 +277,7 @@ void PtyTerminal::Resize(int columns, int rows) {
   vterm_set_size(vt_, rows, columns);
 }
 
-long PtyTerminal::ResidentKiB() const { return soak::ResidentKiB(pid_); }
+long PtyTerminal::ResidentKiB() const { return static_cast<long>(proc::Field(pid_, "status", "VmRSS")); }
 
 std::string PtyTerminal::Screen() const {
   int rows = 0, columns = 0;
@@ -351,25 +351,12 @@ bool PtyTerminal::WaitForOutput(int ms) {
 }
 
 bool PtyTerminal::WaitingToWrite() const {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/syscall").c_str(), "r");
-  if (file == nullptr) return false;
-  long number = -1;
-  unsigned long fds = 0, count = 0;
-  const int got = std::fscanf(file, "%ld 0x%lx 0x%lx", &number, &fds, &count);
-  std::fclose(file);
-  return got == 3 && number == 7 /* poll */ && count == 1;
+  // The call (7: poll) and its arguments: the descriptors, then their count.
+  const std::vector<std::string> call = proc::Words(pid_, "syscall");
+  return call.size() >= 3 && call[0] == "7" && call[2] == "0x1";
 }
 
-long PtyTerminal::WrittenBytes() const {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/io").c_str(), "r");
-  if (file == nullptr) return -1;
-  long bytes = -1;
-  char line[256];
-  while (std::fgets(line, sizeof line, file))
-    if (std::sscanf(line, "wchar: %ld", &bytes) == 1) break;
-  std::fclose(file);
-  return bytes;
-}
+long PtyTerminal::WrittenBytes() const { return static_cast<long>(proc::Field(pid_, "io", "wchar")); }
 
 void PtyTerminal::Type(const std::string& bytes) {
   if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
@@ -411,13 +398,8 @@ bool PtyTerminal::WaitStopped(int ms) {
 }
 
 char PtyTerminal::State() const {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
-  if (file == nullptr) return '?';
-  char text[512] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
-  std::fclose(file);
-  const char* after = got > 0 ? std::strrchr(text, ')') : nullptr;
-  return after != nullptr && after[1] == ' ' ? after[2] : '?';
+  const std::string state = proc::StatField(pid_, 3);
+  return state.empty() ? '?' : state[0];
 }
 
 std::string PtyTerminal::StatusText() const {
