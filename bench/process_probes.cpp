@@ -1,5 +1,6 @@
 #include "bench/process_probes.h"
 #include "tools/proc/proc_files.h"
+#include "tools/proc/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,13 +38,12 @@ struct Child {
 Child Spawn(const std::vector<std::string>& argv, const char* directory = nullptr,
             SteadyClock::time_point* spawned = nullptr) {
   Child child;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int terminal = -1;
+  const proc::PseudoTerminal terminal = proc::OpenPseudoTerminal(25, 80);
+  if (!terminal) return child;
+  child.master = terminal.master;
   char name[128];
-  if (openpty(&child.master, &terminal, name, nullptr, &size) != 0) return child;
-  close(terminal);  // the child opens it by name, which makes it its controlling terminal
+  if (ttyname_r(terminal.slave, name, sizeof name) != 0) name[0] = 0;
+  close(terminal.slave);  // the child opens it by name, which makes it its controlling terminal
   fcntl(child.master, F_SETFD, FD_CLOEXEC);
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "tools/proc/proc_files.h"
+#include "tools/proc/pseudo_terminal.h"
 
 namespace hardening {
 namespace {
@@ -159,12 +160,12 @@ int PtyTerminal::SetTermProp(VTermProp prop, VTermValue* value, void* user) {
 }
 
 bool PtyTerminal::Start() {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options_.rows);
-  size.ws_col = static_cast<unsigned short>(options_.columns);
   // The terminal's modes stay as openpty makes them: cooked, echoing, as a
   // shell leaves them, so a program that forgets to restore them shows.
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+  const proc::PseudoTerminal terminal = proc::OpenPseudoTerminal(options_.rows, options_.columns);
+  if (!terminal) return false;
+  master_ = terminal.master;
+  slave_ = terminal.slave;
   slaveName_ = ttyname(slave_);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   modesBefore_ = ModesNow();
