@@ -30,10 +30,10 @@ using console::terminal::Renderer;
 // not into the kernel, where every stale frame would.
 constexpr int kSocketSendBuffer = 4096;
 
-// How much may wait on the link at a time: what it carries in a tenth of
-// a second at the board's speed (ten bits a byte), at least a few hundred
-// bytes; a local session's (speed 0) is not limited.
-long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(256L, baud / 100); }
+// How much may wait on the link at a time: what it carries in a
+// twentieth of a second at the board's speed (ten bits a byte), at least
+// 128 bytes; a local session's (speed 0) is not limited.
+long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(128L, baud / 200); }
 
 // While a frame waits for the link to empty, or output for room on it,
 // how often the link is looked at (the kernel tells when it has room for
@@ -270,7 +270,9 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   // The last frame is still on its way: in the door's outbox, or queued
   // in the kernel (on a socket, a pipe or a terminal; elsewhere the kernel
   // cannot tell, and the link counts as empty once it took everything).
-  bool LinkBusy() const { return !gone_ && (!outbox_.Empty() || Queued() > 0); }
+  // A quarter of a chunk still on its way counts as done: the next frame
+  // queues behind that little, not behind the time the last bytes take.
+  bool LinkBusy() const { return !gone_ && (!outbox_.Empty() || Queued() > linkChunk_ / 4); }
 
   void WaitWritable(TimePoint until) {
     pollfd fd{session_.outputFd, POLLOUT, 0};

@@ -5,8 +5,8 @@
 //
 // A slow link never holds stale frames: a frame is drawn only once the
 // link has carried the last one, from the display as it is then, diffed
-// against what really went out; the link is given a tenth of a second's
-// worth at a time (at the board's speed), and the rows of a stale frame
+// against what really went out; the link is given a twentieth of a
+// second's worth at a time (at the board's speed), and the rows of a stale frame
 // that have not gone out yet are dropped, so the caller always catches up
 // with the latest screen.
 #pragma once
