@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "split_input.h"
 #include "terminal/key_decoder.h"
 
 namespace {
@@ -62,10 +63,10 @@ std::vector<int> Decode(const std::uint8_t* bytes, std::size_t size, std::size_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::size_t choice = data[0] | data[1] << 8;
-  const std::uint8_t* bytes = data + 2;
-  size -= 2;
+  const SplitInput input = ReadSplitInput(data, size);
+  if (!input.ok) return 0;
+  const std::uint8_t* bytes = input.bytes;
+  size = input.size;
   const console::TimePoint now{std::chrono::seconds(1)};
 
   const std::vector<int> whole = Decode(bytes, size, 0, now);
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Two reads: the first `split` bytes, then the rest.
   KeyDecoder decoder;
   Recorder two;
-  const std::size_t split = size == 0 ? 0 : choice % (size + 1);
+  const std::size_t split = input.split;
   decoder.Feed(bytes, split, now, two);
   decoder.Feed(bytes + split, size - split, now, two);
   if (auto deadline = decoder.Deadline()) decoder.Flush(*deadline, two);

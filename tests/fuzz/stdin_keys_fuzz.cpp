@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/stdin_keys.h"
+#include "split_input.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ class Recorder : public console::InputSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::size_t choice = data[0] | data[1] << 8;
-  const std::uint8_t* bytes = data + 2;
-  size -= 2;
+  const SplitInput input = ReadSplitInput(data, size);
+  if (!input.ok) return 0;
+  const std::uint8_t* bytes = input.bytes;
+  size = input.size;
 
   console::StdinKeys whole;
   Recorder once;
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   console::StdinKeys split;
   Recorder twice;
-  const std::size_t at = choice % (size + 1);
+  const std::size_t at = input.split;
   split.Feed(bytes, at, twice);
   split.Feed(bytes + at, size - at, twice);
   Check(twice.events == once.events);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/telnet.h"
+#include "split_input.h"
 
 namespace {
 
@@ -16,17 +17,17 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::size_t choice = data[0] | data[1] << 8;
-  const std::uint8_t* bytes = data + 2;
-  size -= 2;
+  const SplitInput input = ReadSplitInput(data, size);
+  if (!input.ok) return 0;
+  const std::uint8_t* bytes = input.bytes;
+  size = input.size;
 
   std::vector<std::uint8_t> whole(size + 1), split(size + 1);
   door::TelnetInput once;
   const std::size_t got = once.Feed(bytes, size, whole.data());
   Check(got <= size);
   door::TelnetInput twice;
-  const std::size_t at = choice % (size + 1);
+  const std::size_t at = input.split;
   std::size_t parts = twice.Feed(bytes, at, split.data());
   parts += twice.Feed(bytes + at, size - at, split.data() + parts);
   Check(parts == got);
