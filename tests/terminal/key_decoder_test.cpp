@@ -228,6 +228,37 @@ TEST(KeyDecoder, TranslatesTerminalBytesToDosBytes) {
   for (const Case& c : kCases) EXPECT_EQ(Decode(c.bytes), c.expected) << testing::PrintToString(std::string(c.bytes));
 }
 
+// A BBS caller's terminal: code page 437 bytes as typed, and CTerm's own
+// keys, which an xterm-like terminal never sends for a key.
+struct BbsCase {
+  std::string_view bytes;
+  std::string_view bbs, xterm;
+};
+const BbsCase kBbsCases[] = {
+    {"\x82t\xe9"sv, "{82}t{E9}", "t"},  // é and Θ typed on a BBS; broken UTF-8 elsewhere
+    {"\xc3\xa9"sv, "{C3}{A9}", "{82}"},  // the code page's ├ and ⌐, or UTF-8 é
+    {"\x1b[K"sv, "{00}O", ""},           // End
+    {"\x1b[V"sv, "{00}I", ""},           // PgUp
+    {"\x1b[U"sv, "{00}Q", ""},           // PgDn
+    {"\x1b[@"sv, "{00}R", ""},           // Insert
+    {"\x1b[2K\x1b[1U"sv, "", ""},        // with parameters they are no keys
+    {"\x1b[A\x1b[H\x1b[6~"sv, "{00}H{00}G{00}Q", "{00}H{00}G{00}Q"},
+    {"\r\x03"sv, "{0D}{BRK}", "{0D}{BRK}"},
+};
+
+TEST(KeyDecoder, ReadsABbsTerminalsBytesAndKeysOnlyWhenTold) {
+  for (const BbsCase& c : kBbsCases) {
+    for (bool bbs : {true, false}) {
+      KeyDecoder decoder;
+      decoder.SetBbsTerminal(bbs);
+      Recorder out;
+      Feed(decoder, c.bytes, kStart, out);
+      decoder.Flush(kStart + 1s, out);
+      EXPECT_EQ(out.text, bbs ? c.bbs : c.xterm) << (bbs ? "BBS " : "xterm ") << testing::PrintToString(std::string(c.bytes));
+    }
+  }
+}
+
 TEST(KeyDecoder, GivesTheSameResultAtEverySplitPoint) {
   for (const Case& c : kCases) {
     for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
