@@ -1,5 +1,5 @@
-// The door's figures: the reader tour in ANSI-BBS against ncurses at its
-// best on a PC-ANSI terminal, what the stream holds (no UTF-8, no
+// The door's figures: the reader tour and the form in ANSI-BBS against
+// ncurses at its best on a PC-ANSI terminal, what the stream holds (no UTF-8, no
 // queries), how soon a started door shows its first frame, and how soon
 // a burst of keys on a 38,400 bit/s link ends on its screen.
 #include <fcntl.h>
@@ -31,7 +31,7 @@ struct Capture final : console::terminal::ByteSink {
   std::string stream;
 };
 
-// The reader tour through our ANSI-BBS mode.
+// A workload's frames through our ANSI-BBS mode.
 std::string OursInAnsiBbs(const std::vector<console::Display>& frames) {
   Capture capture;
   console::terminal::Renderer renderer(capture, console::terminal::ColourMode::Ansi16);
@@ -155,14 +155,16 @@ int main() {
   char pattern[] = "/tmp/door-bench-XXXXXX";
   const std::string directory = mkdtemp(pattern);
 
-  const bench::Recording tour = bench::RecordReaderTour();
-  const std::string ours = OursInAnsiBbs(tour.frames);
-  const std::uint64_t ansi = NcursesBytes("ansi", tour.frames), pcansi = NcursesBytes("pcansi", tour.frames);
-  const std::uint64_t best = std::min(ansi == 0 ? pcansi : ansi, pcansi == 0 ? ansi : pcansi);
-  std::printf("reader tour (%zu frames) in ANSI-BBS: %zu bytes; ncurses ansi %llu, pcansi %llu; ours / best %.2f\n",
-              tour.frames.size(), ours.size(), static_cast<unsigned long long>(ansi),
-              static_cast<unsigned long long>(pcansi), best > 0 ? static_cast<double>(ours.size()) / best : 0.0);
-  std::printf("glyphs sent as UTF-8: %d; queries: %d\n", Utf8Glyphs(ours), Queries(ours));
+  for (const bench::Recording& workload : {bench::RecordReaderTour(), bench::RecordForm()}) {
+    const std::string ours = OursInAnsiBbs(workload.frames);
+    const std::uint64_t ansi = NcursesBytes("ansi", workload.frames), pcansi = NcursesBytes("pcansi", workload.frames);
+    const std::uint64_t best = std::min(ansi == 0 ? pcansi : ansi, pcansi == 0 ? ansi : pcansi);
+    std::printf("%s (%zu frames) in ANSI-BBS: %zu bytes; ncurses ansi %llu, pcansi %llu; ours / best %.2f\n",
+                workload.workload.c_str(), workload.frames.size(), ours.size(), static_cast<unsigned long long>(ansi),
+                static_cast<unsigned long long>(pcansi), best > 0 ? static_cast<double>(ours.size()) / best : 0.0);
+    std::printf("%s: glyphs sent as UTF-8: %d; queries: %d\n", workload.workload.c_str(), Utf8Glyphs(ours),
+                Queries(ours));
+  }
 
   // The first frame: from the fork to its last byte (the title is one frame).
   std::vector<double> firstFrame;
