@@ -3,68 +3,21 @@
 // issue compiler decodes them, colours included.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "issue_format/issue_image.h"
+#include "issue_sources.h"
 #include "reader/entry_text.h"
-#include "tools/issuec/ansi_art.h"
-#include "tools/issuec/manifest.h"
 
 namespace {
 
 using reader::ColourRun;
 using reader::EntryLine;
 using reader::kIssueImage;
+using reader::testing::SourceLine;
+using reader::testing::SourceLines;
 namespace layout = reader::layout;
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(std::string(ZINTRA_ISSUE_SOURCE_DIR) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string TrimEnd(std::string line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-  return line;
-}
-
-// The source's lines as text, and for an ANSI source each cell's attribute
-// by its column.
-struct SourceLine {
-  std::string text;
-  std::vector<console::Attribute> attributes;
-};
-
-std::vector<SourceLine> SourceLines(int entryNumber) {
-  const issuec::Manifest manifest = issuec::ParseManifest(ReadFile("manifest.txt"));
-  const std::string file = manifest.entries[entryNumber - 1].file.text;
-  const std::string bytes = ReadFile(file);
-  std::vector<SourceLine> lines;
-  if (!reader::HasColours(entryNumber)) {
-    std::istringstream in(bytes);
-    for (std::string line; std::getline(in, line);) lines.push_back({TrimEnd(line), {}});
-    return lines;
-  }
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const issuec::AnsiPicture picture =
-      issuec::ParseAnsiArt(issuec::WithoutSauce({data, bytes.size()}), layout::Entry(entryNumber).lines);
-  for (int row = 0; row < picture.rows; ++row) {
-    SourceLine line;
-    for (int column = 0; column < 80; ++column) {
-      const console::Cell& cell = picture.At(row, column);
-      char utf8[3];
-      line.text.append(utf8, console::Cp437ToUtf8(cell.character, utf8));
-      line.attributes.push_back(cell.attribute);
-    }
-    line.text = TrimEnd(line.text);
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // A run's cells by column: its text's glyphs one after the other.
 void ExpectRunsColourTheirCells(const EntryLine& line, const SourceLine& source, int entry, int n) {

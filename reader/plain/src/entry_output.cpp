@@ -19,10 +19,11 @@ std::size_t Characters(std::string_view utf8) {
   return characters;
 }
 
-// Pads `text` with blanks to `width` characters, and one more.
+// Pads `text` with blanks to `width` characters, and two more: no field
+// holds two blanks in a row, so two part the columns for a script too.
 void WriteColumn(TextOutput& out, std::string_view text, std::size_t width) {
   out << text;
-  for (std::size_t n = Characters(text); n <= width; ++n) out << " ";
+  for (std::size_t n = Characters(text); n < width + 2; ++n) out << " ";
 }
 
 // The widest of a column, in characters: `characters(image, n)` for each entry.

@@ -31,7 +31,7 @@ CellText Title(const IssueImage& image, int entryNumber);
 CellText CreditName(const IssueImage& image, int entryNumber);
 
 // One line an entry, in menu order: its name, menu, title and credit in
-// columns.
+// columns at least two blanks apart.
 void ListEntries(const IssueImage& image, TextOutput& out);
 
 // "Title — Credit" and a blank line.
