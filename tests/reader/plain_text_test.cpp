@@ -240,6 +240,33 @@ TEST(PlainText, AFullDiskIsAWriteError) {
   }
 }
 
+// The bash completion, as bash calls it: the words so far, the last one
+// being completed.
+std::string Completions(const std::string& words) {
+  const test_support::CommandResult run = test_support::RunCommand(
+      "bash -c 'source \"" READER_COMPLETION "\"; COMP_WORDS=(" + words +
+      "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zintra_reader; echo \"${COMPREPLY[*]}\"'");
+  return run.output;
+}
+
+TEST(PlainText, BashCompletesTheEntryNamesAfterPrint) {
+  std::string names;
+  for (const SourceEntry& e : SourceEntries()) names += e.name + " ";
+  struct CompletionCase {
+    std::string words, completions;
+  };
+  const CompletionCase cases[] = {
+      {"reader --print \"\"", names + "all\n"},
+      {"reader --print news m", "members midnight-modem\n"},
+      {"reader --color=never --print to", "top-picks\n"},
+      {"reader ne", "\n"},  // no names without --print
+      {"reader --pr", "--print\n"},
+      {"reader --color = n", "never\n"},  // where '=' breaks words
+      {"reader --color=a", "--color=always --color=auto\n"},
+  };
+  for (const CompletionCase& c : cases) EXPECT_EQ(Completions(c.words), c.completions) << c.words;
+}
+
 // Nothing but printable text and line ends.
 void ExpectOnlyText(const std::string& output) {
   for (std::size_t i = 0; i < output.size(); ++i) {
