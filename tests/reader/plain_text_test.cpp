@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,9 +44,19 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::vector<std::string> SplitOnTwoBlanks(const std::string& line) {
   std::vector<std::string> fields;
-  const std::regex gap(" {2,}");
-  for (std::sregex_token_iterator it(line.begin(), line.end(), gap, -1), end; it != end; ++it) fields.push_back(*it);
+  std::size_t start = 0;
+  for (std::size_t gap; (gap = line.find("  ", start)) != std::string::npos;) {
+    fields.push_back(line.substr(start, gap - start));
+    start = line.find_first_not_of(' ', gap);
+  }
+  fields.push_back(line.substr(start));
   return fields;
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+    text.replace(at, what.size(), with);
+  return text;
 }
 
 // What --print shows of one entry, from its sources.
@@ -142,7 +151,7 @@ TEST(PlainText, EveryEntryPrintsAsItsSource) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.error, "");
       std::string output = c.output == Stream::Terminal ? run.terminal : run.output;
-      if (c.output == Stream::Terminal) output = std::regex_replace(output, std::regex("\r\n"), "\n");
+      if (c.output == Stream::Terminal) output = Replaced(output, "\r\n", "\n");
       const bool colours = c.coloured && layout::Entry(entry).kind == TextKind::CellText;
       if (!colours) {
         EXPECT_EQ(output.find('\x1b'), std::string::npos);
@@ -211,7 +220,7 @@ TEST(PlainText, RefusalsPrintNothingAndSayWhy) {
     const ProgramRunResult run = Reader(c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.error, std::regex_replace(c.error, std::regex("NAMES"), names));
+    EXPECT_EQ(run.error, Replaced(c.error, "NAMES", names));
   }
 }
 
