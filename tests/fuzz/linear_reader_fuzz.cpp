@@ -52,9 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = Contents(output);
   close(input);
   close(output);
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    Check(byte == '\n' || (byte >= 0x20 && byte != 0x7F));
+  // Well-formed UTF-8 of printable characters: no C0 or C1 control, no DEL.
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+    Check(length > 0 && i + length <= text.size());
+    char32_t code = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      Check((next & 0xC0) == 0x80);
+      code = code << 6 | (next & 0x3F);
+    }
+    Check(code == '\n' || (code >= 0x20 && code != 0x7F && (code < 0x80 || code > 0x9F)));
+    i += length;
   }
   const std::string_view last = "=  -\n\n";  // the farewell's last line
   Check(text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0);
