@@ -49,7 +49,9 @@ int PrintEntries(const CommandLineRequest& request) {
     if (colours == -2)
       return console::RefuseArgument(reader::kCommandLine, "--color takes always, never or auto, not", colour.value);
   }
-  if (colours < 0) colours = isatty(STDOUT_FILENO) ? 1 : 0;
+  // auto: a terminal, unless the user asked all programs for no colour.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (colours < 0) colours = isatty(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0') ? 1 : 0;
   if (request.Operands().empty())
     return console::RefuseArgument(reader::kCommandLine, "option", "--print", " needs entry names, or all");
   // Every name is checked before anything is printed.

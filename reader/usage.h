@@ -30,7 +30,8 @@ Options:
                   text, each under its title and credit
   --color[=WHEN]  with --print: the two coloured entries' colours as SGR
                   always, never, or auto (the default: when standard
-                  output is a terminal); --color alone means always
+                  output is a terminal and NO_COLOR is unset or empty);
+                  --color alone means always
   --plain         read line by line: the menus as numbered lists, an
                   entry by its number or name, paged on a terminal (through
                   $PAGER when it is set), q to go back or quit. A terminal

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,13 +27,14 @@ using test_support::Stream;
 const std::string kDash = " \u2014 ";
 
 ProgramRunResult Reader(std::vector<std::string> arguments, std::string keys = {},
-                        Stream output = Stream::File) {
-  return test_support::RunProgram({.binary = READER_BINARY,
-                                   .arguments = std::move(arguments),
-                                   .keys = std::move(keys),
-                                   .output = output,
-                                   .terminal = output == Stream::Terminal,
-                                   .environment = {{"TERM", "xterm-256color"}, {"PAGER", std::nullopt}}});
+                        Stream output = Stream::File, std::optional<std::string> noColour = std::nullopt) {
+  return test_support::RunProgram(
+      {.binary = READER_BINARY,
+       .arguments = std::move(arguments),
+       .keys = std::move(keys),
+       .output = output,
+       .terminal = output == Stream::Terminal,
+       .environment = {{"TERM", "xterm-256color"}, {"PAGER", std::nullopt}, {"NO_COLOR", noColour}}});
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -131,6 +133,7 @@ struct PrintCase {
   std::vector<std::string> colourOption;
   Stream output;
   bool coloured;  // the coloured entries come with their colours
+  std::optional<std::string> noColour = std::nullopt;
 };
 
 TEST(PlainText, EveryEntryPrintsAsItsSource) {
@@ -140,6 +143,9 @@ TEST(PlainText, EveryEntryPrintsAsItsSource) {
       {"always", {"--color=always"}, Stream::File, true},
       {"--color alone", {"--color"}, Stream::File, true},
       {"auto on a terminal", {"--color=auto"}, Stream::Terminal, true},
+      {"auto on a terminal, NO_COLOR set", {}, Stream::Terminal, false, "1"},
+      {"auto on a terminal, NO_COLOR empty", {}, Stream::Terminal, true, ""},
+      {"always, NO_COLOR set", {"--color=always"}, Stream::File, true, "1"},
   };
   const std::vector<SourceEntry> entries = SourceEntries();
   for (const PrintCase& c : cases) {
@@ -147,7 +153,7 @@ TEST(PlainText, EveryEntryPrintsAsItsSource) {
       SCOPED_TRACE(std::string(c.what) + ", " + entries[entry - 1].name);
       std::vector<std::string> arguments = {"--print", entries[entry - 1].name};
       arguments.insert(arguments.end(), c.colourOption.begin(), c.colourOption.end());
-      const ProgramRunResult run = Reader(arguments, {}, c.output);
+      const ProgramRunResult run = Reader(arguments, {}, c.output, c.noColour);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.error, "");
       std::string output = c.output == Stream::Terminal ? run.terminal : run.output;
