@@ -4,6 +4,7 @@
 // line-by-line mode on a pipe and in a tmux pane whose TERM is dumb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -231,17 +232,29 @@ TEST(PlainText, RefusalsPrintNothingAndSayWhy) {
 }
 
 TEST(PlainText, AClosedPipeEndsQuietlyAsSigpipeDoes) {
-  // The whole issue four times over is more than a pipe holds, so the
-  // reader is still writing when head has gone. With SIGPIPE ignored where
-  // the reader starts, too, it ends as by it all the same.
-  for (const char* before : {"", "trap '' PIPE; "}) {
-    SCOPED_TRACE(before);
-    test_support::ScratchDirectory folder;
-    const test_support::CommandResult run = test_support::RunCommand(
-        std::string("bash -c \"") + before + "'" READER_BINARY "' --print all all all all 2>error | head -1; " +
-        "echo \\${PIPESTATUS[0]}\"");
-    EXPECT_EQ(run.output, SourceEntries()[0].title + kDash + SourceEntries()[0].credit + "\n141\n");
-    EXPECT_EQ(test_support::ReadFile("error"), "");
+  struct PipeCase {
+    const char* print;
+    std::vector<std::string> statuses;  // as bash's PIPESTATUS has it
+  };
+  // The issue once fits in a pipe's buffer, so the reader may have written
+  // it all before head goes; four times over it is still writing then.
+  const PipeCase cases[] = {{"all", {"0", "141"}}, {"all all all all", {"141"}}};
+  // With SIGPIPE ignored where the reader starts, too, it ends as by it.
+  for (const PipeCase& c : cases) {
+    for (const char* before : {"", "trap '' PIPE; "}) {
+      SCOPED_TRACE(std::string(before) + c.print);
+      test_support::ScratchDirectory folder;
+      const test_support::CommandResult run = test_support::RunCommand(
+          std::string("bash -c \"") + before + "'" READER_BINARY "' --print " + c.print +
+          " 2>error | head -1; echo \\${PIPESTATUS[0]}\"");
+      const std::string heading = SourceEntries()[0].title + kDash + SourceEntries()[0].credit + "\n";
+      ASSERT_EQ(run.output.rfind(heading, 0), 0u) << run.output;
+      const std::string status = run.output.substr(heading.size());
+      EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status.substr(0, status.size() - 1)),
+                c.statuses.end())
+          << status;
+      EXPECT_EQ(test_support::ReadFile("error"), "");
+    }
   }
 }
 
