@@ -315,8 +315,9 @@ TEST(LineByLine, OnAPipeEveryEntryByNumberOrNameThenTheFarewell) {
   ExpectOnlyText(run.output);
   std::size_t at = 0;
   for (int entry = 1; entry <= kEntryCount; ++entry) {
-    const std::string listed = "\n" + std::to_string(entry) + " " + entries[entry - 1].label + kDash +
-                               entries[entry - 1].title + kDash + entries[entry - 1].credit + "\n";
+    const SourceEntry& e = entries[entry - 1];
+    const std::string title = e.title == e.label ? "" : kDash + e.title;  // a label the title repeats, once
+    const std::string listed = "\n" + std::to_string(entry) + " " + e.label + title + kDash + e.credit + "\n";
     EXPECT_NE(run.output.find(listed), std::string::npos) << listed;
     at = run.output.find(ExpectedPrint(entry), at);
     ASSERT_NE(at, std::string::npos) << "entry " << entry << " whole, in order";

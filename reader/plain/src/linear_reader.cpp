@@ -89,8 +89,12 @@ class Session {
       }
       for (int item = 1; item <= menu.itemCount; ++item) {
         const int entry = layout::EntryNumberOf(menu.id, item);
-        out_ << entry << " " << ItemLabel(image_, entry).Utf8() << kDash << Title(image_, entry).Utf8() << kDash
-             << CreditName(image_, entry).Utf8() << "\n";
+        // The label, then the title where it says more ("On the Block" once).
+        const CellText label = ItemLabel(image_, entry);
+        const CellText title = Title(image_, entry);
+        out_ << entry << " " << label.Utf8();
+        if (title.Utf8() != label.Utf8()) out_ << kDash << title.Utf8();
+        out_ << kDash << CreditName(image_, entry).Utf8() << "\n";
       }
     }
     out_ << "\n";
