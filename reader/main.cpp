@@ -1,4 +1,3 @@
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -93,10 +92,8 @@ int PrintEntries(const CommandLineRequest& request) {
   return plain::EndOfOutput(out, 0);
 }
 
-// A page is the terminal's height; with no size known, $LINES or 24.
-int PageLines() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+// A page where the terminal does not tell its height: $LINES, else 24.
+int PageLinesByDefault() {
   const char* lines = std::getenv("LINES");
   const int fromEnvironment = lines != nullptr ? std::atoi(lines) : 0;
   return fromEnvironment > 0 ? fromEnvironment : kDefaultPageLines;
@@ -105,9 +102,7 @@ int PageLines() {
 int ReadLineByLine(const CommandLineRequest&) {
   plain::LinearOptions options;
   if (isatty(STDOUT_FILENO)) {
-    constexpr int kFewestPageLines = 4;  // the heading, its blank line, a line of text and the prompt
-    const int lines = PageLines();
-    options.pageLines = lines < kFewestPageLines ? kFewestPageLines : lines;
+    options.pageLines = PageLinesByDefault();
     options.pager = std::getenv("PAGER");
   }
   options.echoAnswers = !isatty(STDIN_FILENO);

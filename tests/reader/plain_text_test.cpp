@@ -409,21 +409,34 @@ TEST(LineByLine, ADumbTerminalReachesEveryEntryPageByPage) {
   EXPECT_EQ(raw().find('\x1b'), std::string::npos) << "no escape at all";
 }
 
-TEST(LineByLine, QGoesBackMidEntry) {
+// A page is the window's height when the entry opens, resized or not.
+TEST(LineByLine, APageIsTheWindowsHeightAndQGoesBackMidEntry) {
   if (test_support::TmuxMissing()) GTEST_SKIP() << "tmux is not installed";
   test_support::ScratchDirectory folder;
   DumbPane pane("''");
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitForText(kMenuPrompt)) << pane.Capture();
-  pane.Answer("trivia");
-  ASSERT_TRUE(pane.WaitForText("-- more:")) << pane.Capture();
-  // A page is the window's 25 lines: 24 of the entry and the prompt.
-  const std::vector<std::string> rows = Lines(pane.Capture());
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_EQ(rows[0], SourceEntries()[6].title + kDash + SourceEntries()[6].credit) << pane.Capture();
-  pane.Answer("q");
-  ASSERT_TRUE(pane.WaitForText(kMenuPrompt)) << pane.Capture();
-  EXPECT_EQ(pane.Capture().find("-- end of the entry"), std::string::npos);
+  const SourceEntry trivia = SourceEntries()[6];
+  for (int rows : {25, 12}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    if (rows != 25) {
+      pane.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(rows));
+      pane.Tmux("clear-history -t 0");
+    }
+    pane.Answer(trivia.name);
+    // The heading at the top, the prompt on the last row.
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+      const std::vector<std::string> shown = Lines(pane.Capture());
+      return static_cast<int>(shown.size()) >= rows && shown[rows - 1].rfind("-- more:", 0) == 0;
+    })) << pane.Capture();
+    EXPECT_EQ(Lines(pane.Capture())[0], trivia.title + kDash + trivia.credit) << pane.Capture();
+    pane.Answer("q");
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+      const std::vector<std::string> shown = Lines(pane.Capture());
+      return !shown.empty() && shown.back().rfind(kMenuPrompt, 0) == 0;
+    })) << pane.Capture();
+    EXPECT_EQ(pane.Capture().find("-- end of the entry"), std::string::npos) << "q left mid-entry";
+  }
   pane.Answer("q");
   ASSERT_TRUE(pane.Ended()) << pane.Capture();
   EXPECT_EQ(pane.Status(), "0\n");
