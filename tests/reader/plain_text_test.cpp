@@ -339,12 +339,15 @@ TEST(LineByLine, TheEndOfInputQuitsToo) {
 
 class DumbPane : public test_support::TmuxPane {
  public:
-  explicit DumbPane(const std::string& pager)
+  // `jobs`: the reader a job of its own, as an interactive shell runs it, so
+  // that Ctrl-C reaches it and its pager only.
+  explicit DumbPane(const std::string& pager, bool jobs = false)
       : test_support::TmuxPane({.name = "reader-plain",
                                 .program = "TERM=dumb PAGER=" + pager + " '" READER_BINARY "'",
                                 .workingDirectory = std::filesystem::current_path().string(),
                                 // Starts once the pane's raw output is recorded.
-                                .before = "while [ ! -e piped ]; do sleep 0.02; done",
+                                .before = std::string(jobs ? "set -m; " : "") +
+                                          "while [ ! -e piped ]; do sleep 0.02; done",
                                 .statusLine = false,
                                 .utf8Locale = true}) {
     started_ = Start();
@@ -473,6 +476,24 @@ TEST(LineByLine, ThePagerGetsTheEntryOnItsInput) {
     ASSERT_TRUE(pane.Ended()) << pane.Capture();
     EXPECT_EQ(pane.Status(), "0\n");
   }
+}
+
+// Ctrl-C while the pager runs is the pager's: it ends the pager, and the
+// reader goes on at its menus.
+TEST(LineByLine, CtrlCInThePagerLeavesTheReaderRunning) {
+  if (test_support::TmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+  test_support::ScratchDirectory folder;
+  DumbPane pane("'touch paging; exec sleep 30'", true);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForText(kMenuPrompt)) << pane.Capture();
+  pane.Answer("news");
+  ASSERT_TRUE(test_support::WaitUntil([] { return std::filesystem::exists("paging"); }));
+  pane.Press("C-c");
+  ASSERT_TRUE(test_support::WaitUntil([&] { return Count(pane.Capture(), kMenuPrompt) == 2; })) << pane.Capture();
+  pane.Answer("q");
+  ASSERT_TRUE(pane.Ended()) << pane.Capture();
+  EXPECT_EQ(pane.Status(), "0\n");
+  EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
 }
 
 }  // namespace
