@@ -1,23 +1,39 @@
-// issuec <issue-folder> <output.cpp>: compiles the issue's sources into the
-// reader's constant IssueImage, or stops the build with `file:line: fault`.
+// issuec: the issue kit. `check`, `new` and `preview` serve the editors;
+// `issuec <issue-folder> <output.cpp>` is the build's step that compiles
+// the issue into the reader's constant IssueImage.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "tools/issuec/compile_issue.h"
 #include "tools/issuec/emit_image.h"
+#include "tools/issuec/usage.h"
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: issuec <issue-folder> <output.cpp>\n";
-    return 2;
-  }
-  const std::string folder = argv[1];
-  const std::filesystem::path output = argv[2];
+namespace {
+
+void PrintFaults(const issuec::Diagnostics& diagnostics) {
+  for (const issuec::Diagnostic& d : diagnostics.List()) std::cerr << d.Text() << "\n";
+}
+
+int Check(const std::string& folder) {
   issuec::CompiledIssue issue = issuec::CompileIssue(folder);
   if (!issue.diagnostics.Empty()) {
-    for (const issuec::Diagnostic& d : issue.diagnostics.List()) std::cerr << d.Text() << "\n";
+    PrintFaults(issue.diagnostics);
+    const std::size_t n = issue.diagnostics.List().size();
+    std::cerr << folder << ": " << n << (n == 1 ? " fault" : " faults") << "\n";
+    return 1;
+  }
+  std::cout << folder << ": the issue keeps every rule\n";
+  return 0;
+}
+
+int Compile(const std::string& folder, const std::filesystem::path& output) {
+  issuec::CompiledIssue issue = issuec::CompileIssue(folder);
+  if (!issue.diagnostics.Empty()) {
+    PrintFaults(issue.diagnostics);
     std::filesystem::remove(output);
     return 1;
   }
@@ -35,4 +51,18 @@ int main(int argc, char** argv) {
   }
   std::filesystem::rename(partial, output);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h") {
+    std::cout << issuec::kUsage;
+    return 0;
+  }
+  if (command == "check" && argc == 3) return Check(argv[2]);
+  if (argc == 3 && command != "check") return Compile(argv[1], argv[2]);
+  std::cerr << issuec::kUsage;
+  return 2;
 }

@@ -1,0 +1,13 @@
+// What `issuec --help` says.
+#pragma once
+
+namespace issuec {
+
+inline constexpr const char* kUsage =
+    "usage: issuec check DIR             check every rule of the issue in DIR, naming each fault\n"
+    "       issuec DIR OUTPUT.cpp        compile the issue in DIR into the reader's image (the build's step)\n"
+    "\n"
+    "Faults are written as file:line:column: what is wrong; what to do about it.\n"
+    "Exit status: 0 the issue keeps every rule, 1 faults were found, 2 a usage error.\n";
+
+}  // namespace issuec
