@@ -101,7 +101,12 @@ const BrokenCase kCases[] = {
     // The pictures.
     {"title's bottom line broken", "title.ans", Edit::Replace, "\x1b[0;1;37m\xc4", "\x1b[0;1;37m=",
      "title.ans:15:130: row 22, column 26: the title's bottom line: expected C4h, found 3Dh"},
-    {"blink in the title", "title.ans", Edit::Replace, "\x1b[0;31m", "\x1b[0;5;31m", "title.ans:1:10: blink"},
+    {"bright background in the iCE title", "title.ans", Edit::Replace, "\x1b[0;31m", "\x1b[0;5;31m",
+     "title.ans:1:10: a bright background, dark grey (ESC[5m in an iCE-colour picture) (row 0, column 0); 80 cells"},
+    {"blink in the bar", "bar.ans", Edit::Replace, "\x1b[0;30;47m", "\x1b[0;5;30;47m",
+     "bar.ans:1:29: blinking text (ESC[5m) (row 0, column 4)"},
+    {"title saved for a wider canvas", "title.ans", Edit::Replace, "\x01\x01\x50", "\x01\x01\xa0",
+     "title.ans:1:1: the SAUCE record says the picture is 160 columns wide"},
     {"title one row too tall", "title.ans", Edit::Replace, "\x1a", "\r\nmore\x1a",
      "title.ans:16:1: character 6Dh below the picture's 23 rows"},
     {"bar label misspelt", "bar.ans", Edit::Replace, "Quit", "Quix",

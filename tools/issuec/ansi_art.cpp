@@ -62,6 +62,7 @@ class Parser {
       iceColours_ = read_.picture.sauce->iceColours;
       CheckSauce(*read_.picture.sauce);
     }
+    CheckNotUtf8();
   }
 
   AnsiRead Run() {
@@ -121,6 +122,26 @@ class Parser {
       fault("says the picture is " + std::to_string(sauce.width) + " columns wide; the reader's screen is 80 columns",
             "set the canvas to 80 columns in your editor and save again");
     }
+  }
+
+  // Box drawing and blocks in UTF-8 (U+2500-U+25FF: E2h 94h-97h, then a
+  // continuation byte) read as code page 437 make "â" and a line glyph,
+  // which no picture draws: the file is an export for today's terminals.
+  void CheckNotUtf8() {
+    for (std::size_t i = 0; i + 2 < bytes_.size(); ++i) {
+      if (bytes_[i] == '\n') {
+        ++line_;
+        lineStart_ = i + 1;
+      }
+      if (bytes_[i] == 0xE2 && bytes_[i + 1] >= 0x94 && bytes_[i + 1] <= 0x97 && (bytes_[i + 2] & 0xC0) == 0x80) {
+        read_.faults.emplace_back(line_, "the picture is written in UTF-8, not in code page 437",
+                                  static_cast<int>(i - lineStart_) + 1,
+                                  "save it as ANSI in code page 437 (the DOS character set), not as UTF-8 text");
+        break;
+      }
+    }
+    line_ = 1;
+    lineStart_ = 0;
   }
 
   void Step() {
@@ -231,6 +252,8 @@ class Parser {
       case 'f': Position(params, shown); break;
       case 's': savedRow_ = row_, savedColumn_ = column_; break;
       case 'u': row_ = savedRow_, column_ = savedColumn_; break;
+      case 't':
+        Fail("a 24-bit colour " + shown, "give these cells one of the 16 colours of the palette: the reader's screen has no others");
       default: Fail("unsupported escape sequence " + shown, "remove it: " + kKnownSequences);
     }
   }
