@@ -10,6 +10,7 @@
 
 #include "tools/issuec/compile_issue.h"
 #include "tools/issuec/emit_image.h"
+#include "tools/issuec/new_issue.h"
 #include "tools/issuec/usage.h"
 
 namespace {
@@ -27,6 +28,17 @@ int Check(const std::string& folder) {
     return 1;
   }
   std::cout << folder << ": the issue keeps every rule\n";
+  return 0;
+}
+
+int New(const std::string& folder) {
+  std::string error;
+  if (!issuec::WriteNewIssue(folder, error)) {
+    std::cerr << "issuec new: " << error << "\n";
+    return 1;
+  }
+  std::cout << "a new issue in " << folder << ": draw over its pictures, write its texts, then\n"
+            << "  issuec check " << folder << "\n";
   return 0;
 }
 
@@ -62,7 +74,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "check" && argc == 3) return Check(argv[2]);
-  if (argc == 3 && command != "check") return Compile(argv[1], argv[2]);
+  if (command == "new" && argc == 3) return New(argv[2]);
+  if (argc == 3 && command != "check" && command != "new") return Compile(argv[1], argv[2]);
   std::cerr << issuec::kUsage;
   return 2;
 }

@@ -4,7 +4,8 @@
 namespace issuec {
 
 inline constexpr const char* kUsage =
-    "usage: issuec check DIR             check every rule of the issue in DIR, naming each fault\n"
+    "usage: issuec new DIR               make a new issue in DIR that keeps every rule, to draw and write over\n"
+    "       issuec check DIR             check every rule of the issue in DIR, naming each fault\n"
     "       issuec DIR OUTPUT.cpp        compile the issue in DIR into the reader's image (the build's step)\n"
     "\n"
     "Faults are written as file:line:column: what is wrong; what to do about it.\n"
