@@ -11,6 +11,7 @@
 #include "tools/issuec/compile_issue.h"
 #include "tools/issuec/emit_image.h"
 #include "tools/issuec/new_issue.h"
+#include "tools/issuec/preview.h"
 #include "tools/issuec/usage.h"
 
 namespace {
@@ -38,7 +39,7 @@ int New(const std::string& folder) {
     return 1;
   }
   std::cout << "a new issue in " << folder << ": draw over its pictures, write its texts, then\n"
-            << "  issuec check " << folder << "\n";
+            << "  issuec check " << folder << "\n  issuec preview " << folder << "\n";
   return 0;
 }
 
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
   }
   if (command == "check" && argc == 3) return Check(argv[2]);
   if (command == "new" && argc == 3) return New(argv[2]);
-  if (argc == 3 && command != "check" && command != "new") return Compile(argv[1], argv[2]);
+  if (command == "preview" && (argc == 3 || argc == 4)) return issuec::Preview(argv[2], argc == 4 ? argv[3] : "");
+  if (argc == 3 && command != "check" && command != "new" && command != "preview") return Compile(argv[1], argv[2]);
   std::cerr << issuec::kUsage;
   return 2;
 }

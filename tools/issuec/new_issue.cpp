@@ -90,7 +90,7 @@ std::string TitlePicture() {
   std::string out;
   for (int r = 0; r < 22; ++r) {
     if (r == 0 || r == 21) {
-      out += Row(Sgr("0;34") + std::string(kColumns, '\xDC' + (r == 21)), kColumns);  // half blocks
+      out += Row(Sgr("0;34") + std::string(kColumns, r == 0 ? '\xDC' : '\xDF'), kColumns);  // half blocks
       continue;
     }
     const int at = r - 6;

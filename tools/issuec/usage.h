@@ -6,6 +6,8 @@ namespace issuec {
 inline constexpr const char* kUsage =
     "usage: issuec new DIR               make a new issue in DIR that keeps every rule, to draw and write over\n"
     "       issuec check DIR             check every rule of the issue in DIR, naming each fault\n"
+    "       issuec preview DIR [ENTRY]   show the issue in the terminal with the reader's own code, from the\n"
+    "                                    title or an entry (1-13 or its name); it redraws when a file is saved\n"
     "       issuec DIR OUTPUT.cpp        compile the issue in DIR into the reader's image (the build's step)\n"
     "\n"
     "Faults are written as file:line:column: what is wrong; what to do about it.\n"
