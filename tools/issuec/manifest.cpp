@@ -1,5 +1,6 @@
 #include "tools/issuec/manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -75,25 +76,29 @@ class ManifestParser {
       throw SourceError(line, "the value of '" + std::string(key) + "' must stand in double quotes",
                         ColumnOf(raw, value), "put it in double quotes: " + std::string(key) + ": \"...\"");
     const int column = ColumnOf(raw, value) + 1;
-    Set(key, Convert(std::string(value.substr(1, value.size() - 2)), line, column), line, column);
+    Set(key, Convert(value.substr(1, value.size() - 2), line, column), line, column);
   }
 
-  // The value in code page 437; a character the screen cannot show is a
-  // fault and stands as '?', so that the value still counts as given.
-  std::string Convert(std::string utf8, int line, int column) {
-    for (;;) {
+  // The value in code page 437, a character at a time; one the screen
+  // cannot show is a fault and stands as '?', so that the value still counts
+  // as given.
+  std::string Convert(std::string_view utf8, int line, int column) {
+    std::string out;
+    for (std::size_t at = 0; at < utf8.size(); ++column) {
+      const auto lead = static_cast<std::uint8_t>(utf8[at]);
+      std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+      length = std::min(length, utf8.size() - at);
+      for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<std::uint8_t>(utf8[at + i]) & 0xC0) != 0x80) length = 1;  // a broken sequence: its lead byte alone
       try {
-        return Cp437FromUtf8(utf8, line);
+        out += Cp437FromUtf8(utf8.substr(at, length), line);
       } catch (const SourceError& e) {
-        read_.faults.emplace_back(line, e.what(), column + e.column() - 1, e.hint());
-        std::size_t at = 0;
-        for (int c = 1; at < utf8.size() && c < e.column(); ++at)
-          if ((static_cast<std::uint8_t>(utf8[at + 1]) & 0xC0) != 0x80) ++c;
-        std::size_t end = at + 1;
-        while (end < utf8.size() && (static_cast<std::uint8_t>(utf8[end]) & 0xC0) == 0x80) ++end;
-        utf8.replace(at, end - at, "?");
+        read_.faults.emplace_back(line, e.what(), column, e.hint());
+        out += '?';
       }
+      at += length;
     }
+    return out;
   }
 
   void Section(std::string_view header, int line, int column) {
