@@ -37,11 +37,18 @@ export NODE_PATH=/usr/share/nodejs
 # Release: RelWithDebInfo would ship the debug information, thirty times the code.
 emcmake cmake -S . -B "$wasm" "${flags[@]}" "${issue[@]}" -DZINTRA_ISSUE_DIR= -DCMAKE_BUILD_TYPE=Release -DZINTRA_TESTS=OFF -DZINTRA_BENCH=OFF \
   -DZINTRA_HOST_ISSUEC="$PWD/$host/bin/issuec" -DZINTRA_HOST_VGAFONT="$PWD/$host/bin/vgafont" >/dev/null
-cmake --build "$wasm" -j"$jobs" --target reader_page applyform_page
+cmake --build "$wasm" -j"$jobs" --target reader_page applyform_page reader_kit_page
 
 rm -rf "$site"
 mkdir -p "$site"
 cp web/* "$site"/
 cp "$wasm"/bin/reader.js "$wasm"/bin/reader.wasm "$wasm"/bin/applyform.js "$wasm"/bin/applyform.wasm "$site"/
 cp console/web/LICENSE.libansilove "$site"/
+# The web kit: the same site with a reader that takes its issue from
+# issue.bin when the page starts it; `issuec web DIR OUT` adds the issue.
+kit=build-web/kit
+rm -rf "$kit"
+mkdir -p "$kit"
+cp web/* console/web/LICENSE.libansilove "$kit"/
+cp "$wasm"/kit/reader.js "$wasm"/kit/reader.wasm "$wasm"/bin/applyform.js "$wasm"/bin/applyform.wasm "$kit"/
 echo "built $site: serve it with any static file server, e.g. python3 -m http.server -d $site 8000"

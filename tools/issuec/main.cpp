@@ -1,8 +1,8 @@
 // issuec: the issue kit. `check`, `new` and `preview` serve the editors;
 // `issuec <issue-folder> <output.cpp>` is the build's step that compiles
 // the issue into the reader's constant IssueImage.
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +13,7 @@
 #include "tools/issuec/new_issue.h"
 #include "tools/issuec/preview.h"
 #include "tools/issuec/usage.h"
+#include "tools/issuec/web_site.h"
 
 namespace {
 
@@ -40,6 +41,23 @@ int New(const std::string& folder) {
   }
   std::cout << "a new issue in " << folder << ": draw over its pictures, write its texts, then\n"
             << "  issuec check " << folder << "\n  issuec preview " << folder << "\n";
+  return 0;
+}
+
+int Web(const std::string& folder, const std::string& out) {
+  issuec::CompiledIssue issue = issuec::CompileIssue(folder);
+  if (!issue.diagnostics.Empty()) {
+    PrintFaults(issue.diagnostics);
+    return 1;
+  }
+  const char* kit = std::getenv("ZINTRA_WEB_KIT");
+  std::string error;
+  if (!issuec::WriteWebSite(*issue.image, kit && *kit ? kit : ZINTRA_WEB_KIT_DEFAULT, out, error)) {
+    std::cerr << "issuec web: " << error << "\n";
+    return 1;
+  }
+  std::cout << "the web edition of " << folder << " in " << out << ": serve it with any static file server,\n"
+            << "  python3 -m http.server -d " << out << " 8000\n";
   return 0;
 }
 
@@ -76,8 +94,9 @@ int main(int argc, char** argv) {
   }
   if (command == "check" && argc == 3) return Check(argv[2]);
   if (command == "new" && argc == 3) return New(argv[2]);
+  if (command == "web" && argc == 4) return Web(argv[2], argv[3]);
   if (command == "preview" && (argc == 3 || argc == 4)) return issuec::Preview(argv[2], argc == 4 ? argv[3] : "");
-  if (argc == 3 && command != "check" && command != "new" && command != "preview") return Compile(argv[1], argv[2]);
+  if (argc == 3 && command != "check" && command != "new" && command != "preview" && command != "web") return Compile(argv[1], argv[2]);
   std::cerr << issuec::kUsage;
   return 2;
 }
