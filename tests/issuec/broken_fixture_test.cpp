@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -221,6 +220,21 @@ const BrokenCase kCases[] = {
      "manifest.txt:28:1: unknown section [entry two]"},
 };
 
+// `file:line:column: what is wrong; what to do`.
+bool Actionable(const std::string& fault) {
+  std::size_t at = fault.find(".ans:");
+  if (at == std::string::npos) at = fault.find(".txt:");
+  if (at == std::string::npos) return false;
+  at += 5;
+  for (int number = 0; number < 2; ++number) {
+    const std::size_t digits = fault.find_first_not_of("0123456789", at);
+    if (digits == at || digits == std::string::npos || fault[digits] != ':') return false;
+    at = digits + 1;
+  }
+  const std::size_t hint = fault.find("; ", at);
+  return fault.compare(at, 1, " ") == 0 && hint > at + 1 && hint != std::string::npos && hint + 2 < fault.size();
+}
+
 class BrokenFixture : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenFixture, StopsTheBuildWithFileLineAndFault) {
@@ -234,12 +248,11 @@ TEST_P(BrokenFixture, StopsTheBuildWithFileLineAndFault) {
   EXPECT_NE(run.errors.find(folder.string() + "/" + c.expected), std::string::npos)
       << "expected: " << c.expected << "\nstderr:\n" << run.errors;
   // Every fault names its place and what to do; the last line counts them.
-  const std::regex actionable(".+:[0-9]+:[0-9]+: .+; .+");
   std::istringstream lines(run.errors);
   std::string line, last;
   while (std::getline(lines, line)) {
     if (!last.empty()) {
-      EXPECT_TRUE(std::regex_match(last, actionable)) << last;
+      EXPECT_TRUE(Actionable(last)) << last;
     }
     last = line;
   }
