@@ -76,6 +76,13 @@ TEST_F(Preview, StartsAtTheTitleWithoutAnEntry) {
   ASSERT_TRUE(pane.Ended());
 }
 
+TEST_F(Preview, RefusesAFolderWithoutAnIssue) {
+  test_support::CommandResult run =
+      test_support::RunCommand(std::string(ISSUEC_PATH) + " preview '" + folder_.string() + "/nothing' 2>&1 </dev/null");
+  EXPECT_EQ(run.exitStatus, 2) << run.output;
+  EXPECT_NE(run.output.find("holds no issue; make one with issuec new"), std::string::npos) << run.output;
+}
+
 TEST_F(Preview, RefusesAnEntryTheIssueHasNot) {
   test_support::CommandResult run = test_support::RunCommand(Program("no-such-entry") + " 2>&1 </dev/null");
   EXPECT_EQ(run.exitStatus, 2) << run.output;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "console/cp437.h"
 
@@ -16,21 +17,29 @@ inline std::string Hex(int value) {
   return text;
 }
 
+// Code page 437 bytes as UTF-8 (the glyphs' code points, all below U+10000).
+inline std::string Utf8Of(std::string_view cp437) {
+  std::string utf8;
+  for (char byte : cp437) {
+    const char32_t c = console::kCp437ToUnicode[static_cast<std::uint8_t>(byte)];
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | c >> 6);
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | c >> 12);
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 // A code page 437 byte with its glyph, in UTF-8.
 inline std::string Glyph(std::uint8_t byte) {
-  char32_t c = console::kCp437ToUnicode[byte];
-  std::string utf8;
-  if (c < 0x80) {
-    utf8 += static_cast<char>(c);
-  } else if (c < 0x800) {
-    utf8 += static_cast<char>(0xC0 | c >> 6);
-    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    utf8 += static_cast<char>(0xE0 | c >> 12);
-    utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    utf8 += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return Hex(byte) + " " + (byte == ' ' ? "(blank)" : utf8);
+  const char c = static_cast<char>(byte);
+  return Hex(byte) + " " + (byte == ' ' ? "(blank)" : Utf8Of(std::string_view(&c, 1)));
 }
 
 // The SGR sequence an editor writes for a PC attribute (bits 0-3 the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "issue_format/issue_layout.h"
+#include "tools/issuec/hex_text.h"
 #include "tools/issuec/text_rules.h"
 
 namespace issuec {
@@ -137,75 +138,50 @@ std::string BoxPicture(const layout::MenuRow& menu) {
   return out + Row(kEsc + "2C" + Sgr("0;1;30") + std::string(w - 2, kLine) + Sgr("0;36") + kLine, w + 1);
 }
 
-// What every text's opening lines say: its role, its length and its limits.
-std::vector<std::string> Guidance(int entry) {
+// A text's last line is cut to the entry's length.
+int LastLineLength(const layout::EntryRow& row) { return row.textLength - kColumns * (row.lines - 1); }
+
+// An entry's placeholder text in code page 437, line by line: a section
+// rule with the file's name, what the text is and what limits it keeps,
+// then numbered lines to its last.
+std::vector<std::string> PlaceholderLines(int entry) {
   const layout::EntryRow& row = layout::Entry(entry);
-  const int last = row.textLength - kColumns * (row.lines - 1);
+  const int last = LastLineLength(row);
+  std::string heading = "  \xC4\xC4 " + std::string(kPlaceholders[entry - 1].file) + " ";
+  heading += std::string(kSectionRuleEnd - heading.size(), '\xC4');
   std::vector<std::string> lines = {
+      heading,
       "Entry " + std::to_string(entry) + ": " + kPlaceholders[entry - 1].role + ".",
       "Exactly " + std::to_string(row.lines) + " lines of at most 80 columns; the last line at most " +
           std::to_string(last) + ".",
       row.maxTopLine == 0 ? "It fits the viewer's window, 17 lines: no scrolling."
                           : "The viewer shows 17 lines at a time and scrolls the rest.",
       "A section rule, a run of four or more of - = \xC4 \xCD, ends in column 79."};
+  lines.resize(std::min<std::size_t>(lines.size(), row.lines - 1));  // the last line says it is the last
+  while (static_cast<int>(lines.size()) < row.lines) {
+    const int n = static_cast<int>(lines.size()) + 1;
+    lines.push_back("line " + std::to_string(n) + " of " + std::to_string(row.lines) + (n == row.lines ? " (the last)" : ""));
+  }
+  if (static_cast<int>(lines.back().size()) > last) lines.back().resize(last);
   return lines;
 }
 
+// A coloured text: the heading in light cyan, what it is in yellow and
+// grey, the numbered lines in greens.
 std::string CellText(int entry) {
-  const layout::EntryRow& row = layout::Entry(entry);
-  const int last = row.textLength - kColumns * (row.lines - 1);
-  std::vector<std::string> guidance = Guidance(entry);
   std::string out;
-  for (int n = 0; n < row.lines; ++n) {
-    if (n == 0) {
-      std::string heading = " \xCD\xCD\xCD\xB5 " + std::string(kPlaceholders[entry - 1].file) + " \xC6";
-      out += Row(Sgr("0;1;36") + heading + std::string(kSectionRuleEnd - heading.size(), '\xCD'), kSectionRuleEnd);
-    } else if (n <= static_cast<int>(guidance.size())) {
-      out += Row(Sgr(n == 1 ? "0;1;33" : "0;37") + "  " + guidance[n - 1], 2 + static_cast<int>(guidance[n - 1].size()));
-    } else {
-      std::string text = "  line " + std::to_string(n + 1) + " of " + std::to_string(row.lines);
-      if (n + 1 == row.lines) text += " (the last)";
-      text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(last)));
-      out += Row(Sgr(n % 2 ? "0;32" : "0;1;32") + text, static_cast<int>(text.size()));
-    }
-  }
-  return out;
-}
-
-// Code page 437 to UTF-8 for the few non-ASCII characters the plain
-// placeholders use.
-std::string Utf8(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) {
-    switch (static_cast<unsigned char>(c)) {
-      case 0xC4: out += "\u2500"; break;
-      case 0xCD: out += "\u2550"; break;
-      case 0xB5: out += "\u2561"; break;
-      case 0xC6: out += "\u255E"; break;
-      default: out += c;
-    }
+  int n = 0;
+  for (const std::string& line : PlaceholderLines(entry)) {
+    const char* colour = n == 0 ? "0;1;36" : n == 1 ? "0;1;33" : n < 5 ? "0;37" : n % 2 ? "0;32" : "0;1;32";
+    out += Row(Sgr(colour) + line, static_cast<int>(line.size()));
+    ++n;
   }
   return out;
 }
 
 std::string PlainText(int entry) {
-  const layout::EntryRow& row = layout::Entry(entry);
-  const int last = row.textLength - kColumns * (row.lines - 1);
-  std::vector<std::string> guidance = Guidance(entry);
   std::string out;
-  for (int n = 0; n < row.lines; ++n) {
-    std::string line;
-    if (n == 0) {
-      line = "  \xC4\xC4 " + std::string(kPlaceholders[entry - 1].file) + " ";
-      line += std::string(kSectionRuleEnd - line.size(), '\xC4');
-    } else if (n <= static_cast<int>(guidance.size()) && n + 1 < row.lines) {
-      line = guidance[n - 1];
-    } else {
-      line = "line " + std::to_string(n + 1) + " of " + std::to_string(row.lines) + (n + 1 == row.lines ? " (the last)" : "");
-    }
-    if (n + 1 == row.lines && static_cast<int>(line.size()) > last) line.resize(last);
-    out += Utf8(line) + "\n";
-  }
+  for (const std::string& line : PlaceholderLines(entry)) out += Utf8Of(line) + "\n";
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/issuec/preview.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -145,6 +146,10 @@ void PreviewProgram(console::Pc& pc) {
 }  // namespace
 
 int Preview(const std::string& directory, const std::string& entry) {
+  if (!std::filesystem::exists(directory + "/manifest.txt")) {
+    std::cerr << "issuec preview: " << directory << " holds no issue; make one with issuec new " << directory << "\n";
+    return 2;
+  }
   Session run{directory, {}, SourceWatch(directory)};
   if (!entry.empty()) {
     std::string names;
