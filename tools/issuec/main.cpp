@@ -22,6 +22,10 @@ void PrintFaults(const issuec::Diagnostics& diagnostics) {
 }
 
 int Check(const std::string& folder) {
+  if (!std::filesystem::is_directory(folder)) {
+    std::cerr << "issuec check: there is no folder " << folder << " (issuec new " << folder << " makes an issue there)\n";
+    return 2;
+  }
   issuec::CompiledIssue issue = issuec::CompileIssue(folder);
   if (!issue.diagnostics.Empty()) {
     PrintFaults(issue.diagnostics);

@@ -13,6 +13,7 @@ inline constexpr const char* kUsage =
     "       issuec DIR OUTPUT.cpp        compile the issue in DIR into the reader's image (the build's step)\n"
     "\n"
     "Faults are written as file:line:column: what is wrong; what to do about it.\n"
-    "Exit status: 0 the issue keeps every rule, 1 faults were found, 2 a usage error.\n";
+    "Exit status: 0 done (the issue keeps every rule), 1 faults were found or a file could not be written,\n"
+    "2 a usage error or no such folder or entry; preview ends as the reader ends (0 from Quit, 130 on Ctrl-C).\n";
 
 }  // namespace issuec
