@@ -207,15 +207,16 @@ std::string Manifest() {
   for (int c = 1; c <= reader::kCreditCount; ++c)
     out += "[credit " + std::to_string(c) + "]\ntext: \"\u2500\u2500 " + kCredits[c - 1] + "\"\n";
   out += "\n# Each entry: its text's file, a short name (1-16 of a-z, 0-9 and '-'),\n"
-         "# its title (exactly as long as said), its item label (at most as wide\n"
-         "# as its box) and its credit (fixed by the layout).\n";
+         "# its title (exactly as long as said), its item label (centred in its\n"
+         "# box, whose first and last places stay blank under the highlight's\n"
+         "# markers) and its credit (fixed by the layout).\n";
   for (int n = 1; n <= reader::kEntryCount; ++n) {
     const layout::EntryRow& row = layout::Entry(n);
     const Placeholder& p = kPlaceholders[n - 1];
     const int width = layout::Menu(row.menu).labelWidth;
     const std::string title = Fitted("Title " + std::to_string(n) + " ", row.titleLength, '.');
     out += "\n# entry " + std::to_string(n) + ": " + p.role + "; title exactly " + std::to_string(row.titleLength) +
-           " characters, label at most " + std::to_string(width) + "\n";
+           " characters, label at most " + std::to_string(width - 2) + "\n";
     out += "[entry " + std::to_string(n) + "]\nfile: \"" + p.file + "\"\nname: \"" + p.name + "\"\ntitle: \"" + title +
            "\"\nlabel: \"" + p.label + "\"\ncredit: \"" + std::to_string(row.credit) + "\"\n";
   }
