@@ -206,7 +206,7 @@ int RunSession(int argc, char** argv) {
   const Program program = ChooseProgram(command);
   if (program == Program::Refused) {
     TextLine line;
-    line << "Only the issue (ssh -t HOST) and the form (ssh -t HOST applyform) are served here, not '";
+    line << "Only 'reader' (the default) and 'applyform' are served here, not '";
     line.Shown(command) << "'.";
     Say(line);
     return kRefused;
@@ -220,7 +220,7 @@ int RunSession(int argc, char** argv) {
     case SlotOutcome::Taken: break;
     case SlotOutcome::AddressFull: {
       TextLine line;
-      line << "Your address has " << settings.perAddress << " sessions open already, the most it may; close one and try again.";
+      line << "Your address has " << settings.perAddress << " sessions open, the most it may; close one and try again.";
       Say(line);
       return kTooMany;
     }
