@@ -142,6 +142,12 @@ TEST(SessionSlots, PlacesCountedByAddressAndInAllAndFreedWithTheirHolder) {
   first.reset();  // its holder gone, however it went
   SessionSlots again;
   EXPECT_EQ(again.Take(scratch.path().c_str(), "192.0.2.3", 2, 3), SlotOutcome::Taken);
+  // An address's file goes with the last session from it, and not before.
+  EXPECT_EQ(access((scratch.path() + "/from-192.0.2.2").c_str(), F_OK), 0);
+  other.Release();
+  EXPECT_NE(access((scratch.path() + "/from-192.0.2.2").c_str(), F_OK), 0);
+  second.Release();  // the last place from 192.0.2.1 (third was refused and holds none)
+  EXPECT_NE(access((scratch.path() + "/from-192.0.2.1").c_str(), F_OK), 0);
   SessionSlots nowhere;
   EXPECT_EQ(nowhere.Take((scratch.path() + "/missing").c_str(), "192.0.2.4", 2, 3), SlotOutcome::Fault);
 }

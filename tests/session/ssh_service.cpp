@@ -1,7 +1,6 @@
 #include "ssh_service.h"
 
 #include <dirent.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "process.h"
 #include "tmux_pane.h"
@@ -106,19 +106,21 @@ std::string SshService::SpoolFile(const std::string& name) const {
   return test_support::ReadFile(state_ + "/spool/" + name);
 }
 
-std::vector<pid_t> SshService::AccountProcesses() const {
+std::vector<pid_t> SshService::ServerProcesses() const {
   std::vector<pid_t> found;
-  const passwd* user = getpwnam(account_.c_str());
-  if (user == nullptr) return found;
-  for (const std::string& name : Names("/proc")) {
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    struct stat status {};
-    if (stat(("/proc/" + name).c_str(), &status) != 0 || status.st_uid != user->pw_uid) continue;
-    // A zombie has ended; only its parent's wait is missing.
-    const std::string line = test_support::ReadFile("/proc/" + name + "/stat");
-    const std::size_t paren = line.rfind(')');
-    if (paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z') continue;
-    found.push_back(static_cast<pid_t>(std::stoi(name)));
+  std::vector<pid_t> parents = {static_cast<pid_t>(std::atoi(test_support::ReadFile(state_ + "/sshd.pid").c_str()))};
+  while (!parents.empty()) {
+    const std::string pid = std::to_string(parents.back());
+    parents.pop_back();
+    std::stringstream children(test_support::ReadFile("/proc/" + pid + "/task/" + pid + "/children"));
+    for (pid_t child; children >> child;) {
+      parents.push_back(child);
+      // A zombie has ended; only its parent's wait is missing.
+      const std::string stat = test_support::ReadFile("/proc/" + std::to_string(child) + "/stat");
+      const std::size_t paren = stat.rfind(')');
+      if (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z') continue;
+      found.push_back(child);
+    }
   }
   return found;
 }

@@ -34,8 +34,9 @@ class SshService {
   std::vector<std::string> Spooled() const;  // names in the spool, sorted
   std::vector<std::string> SessionDirectories() const;
   std::string SpoolFile(const std::string& name) const;
-  // The processes that run as the account (sshd's own, zintra-session, the programs).
-  std::vector<pid_t> AccountProcesses() const;
+  // Every process a session has on the server: the listener's descendants
+  // (sshd's two a connection, zintra-session, the program), zombies aside.
+  std::vector<pid_t> ServerProcesses() const;
 
  private:
   std::string settings_;

@@ -194,12 +194,13 @@ TEST(SshSession, ACutConnectionEndsTheSessionAndKeepsTheApplication) {
     TypeAnswers(pane, cut.answers);
     ASSERT_TRUE(pane.WaitForText(cut.prompt ? "100%" : kAnswers[cut.answers - 1]));
     if (cut.prompt) pane.Press("x");
-    ASSERT_FALSE(service.AccountProcesses().empty());
+    ASSERT_GE(service.ServerProcesses().size(), 4u);  // sshd's two, zintra-session, the form
     const pid_t client = pane.Client();
     ASSERT_GT(client, 0);
     ASSERT_EQ(kill(client, SIGKILL), 0);
-    EXPECT_TRUE(test_support::WaitUntil([&] { return service.AccountProcesses().empty(); },
-                                        {std::chrono::milliseconds(1000), std::chrono::milliseconds(10)}));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return service.ServerProcesses().empty(); },
+                                        {std::chrono::milliseconds(1000), std::chrono::milliseconds(10)}))
+        << service.ServerProcesses().size() << " still there";
     ASSERT_TRUE(test_support::WaitUntil([&] { return service.SessionDirectories().empty(); }));
     const std::vector<std::string> spooled = service.Spooled();
     ASSERT_EQ(spooled.size(), 1u);
@@ -208,16 +209,30 @@ TEST(SshSession, ACutConnectionEndsTheSessionAndKeepsTheApplication) {
   }
 }
 
-TEST(SshSession, AnIdleSessionEndsWithALineSayingWhy) {
+TEST(SshSession, TheLimitsOfTimeEndTheSessionWithALineSayingWhy) {
   SKIP_WITHOUT_SERVICE();
-  SshService service("idle_limit = 2s");
-  ASSERT_TRUE(service.Start());
-  SshPane pane(service, "-t");
-  ASSERT_TRUE(pane.Start());
-  ASSERT_TRUE(pane.WaitForText("The session ended after 2 seconds without a key."));
-  ASSERT_TRUE(pane.Ended());
-  EXPECT_EQ(pane.Status(), "124\n");
-  EXPECT_TRUE(service.SessionDirectories().empty());
+  struct Case {
+    const char* settings;
+    bool typing;  // a key every half second: never idle
+    const char* line;
+  };
+  for (const Case& c : {Case{"idle_limit = 2s", false, "The session ended after 2 seconds without a key."},
+                        Case{"idle_limit = 1h\nsession_limit = 3s", true,
+                             "The session ended: it lasted 3 seconds, the longest a session may."}}) {
+    SCOPED_TRACE(c.settings);
+    SshService service(c.settings);
+    ASSERT_TRUE(service.Start());
+    SshPane pane(service, "-t");
+    ASSERT_TRUE(pane.Start());
+    ASSERT_TRUE(pane.WaitForText("Articles"));
+    ASSERT_TRUE(pane.WaitFor([&] {
+      if (c.typing) pane.Press("Right");
+      return pane.Capture().find(c.line) != std::string::npos;
+    }, {std::chrono::seconds(10), std::chrono::milliseconds(500)})) << pane.Capture();
+    ASSERT_TRUE(pane.Ended());
+    EXPECT_EQ(pane.Status(), "124\n");
+    EXPECT_TRUE(service.SessionDirectories().empty());
+  }
 }
 
 // What is not served gets one plain line and a status that is not 0.

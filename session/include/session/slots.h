@@ -22,10 +22,15 @@ class SessionSlots {
   // Takes a place for `address` (empty: "unknown") among `perAddress`, and
   // one among `inAll`. On Fault, errno tells why.
   SlotOutcome Take(const char* directory, std::string_view address, long perAddress, long inAll);
+  // Gives the places back; the address's file goes too when no other
+  // session holds a place in it, so files do not pile up address by address.
+  void Release();
 
  private:
+  int directoryFd_ = -1;
   int addressFd_ = -1;
   int allFd_ = -1;
+  char addressFile_[64] = {};
 };
 
 }  // namespace session
