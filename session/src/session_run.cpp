@@ -115,25 +115,24 @@ struct ProgramEnvironment {
   char home[kPathSize + 8] = "HOME=";
   char path[32] = "PATH=/usr/bin:/bin";
   char* entries[6] = {};
+  int count = 0;
 
   void Build(const char* directory) {
-    int n = 0;
-    Add(term, "TERM", n);
-    Add(colorterm, "COLORTERM", n);
-    Add(lang, "LANG", n);
+    Pass(term, "TERM");
+    Pass(colorterm, "COLORTERM");
+    Pass(lang, "LANG");
     std::strncat(home, directory, sizeof home - std::strlen(home) - 1);
-    entries[n++] = home;
-    entries[n++] = path;
-    entries[n] = nullptr;
+    entries[count++] = home;
+    entries[count++] = path;
+    entries[count] = nullptr;
   }
-  void Add(char* slot, const char* name, int& n) {
+  // Our own value of `name`, when set and short enough to be a real one.
+  template <std::size_t Size>
+  void Pass(char (&entry)[Size], const char* name) {
     const char* value = std::getenv(name);
-    if (value == nullptr) return;
-    const std::size_t used = std::strlen(slot);
-    const std::size_t size = slot == term ? sizeof term : slot == colorterm ? sizeof colorterm : sizeof lang;
-    if (used + std::strlen(value) >= size) return;
-    std::strcat(slot, value);
-    entries[n++] = slot;
+    if (value == nullptr || std::strlen(entry) + std::strlen(value) >= Size) return;
+    std::strcat(entry, value);
+    entries[count++] = entry;
   }
 };
 
@@ -151,7 +150,7 @@ void TellEnd(const RelayOutcome& outcome, const Settings& settings) {
   TextLine line;
   switch (outcome.end) {
     case RelayEnd::Idle:
-      line << "The session ended after " ;
+      line << "The session ended after ";
       line.Duration(settings.idleSeconds) << " without a key.";
       break;
     case RelayEnd::TimeUp:
