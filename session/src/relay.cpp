@@ -96,6 +96,11 @@ int OpenProgramTerminal(char* name, std::size_t size) {
   if (fchdir(directoryFd) != 0) _exit(127);
   umask(077);
   execve(path, argv, envp);
+  const char* reason = std::strerror(errno);
+  const char lead[] = "zintra-session: cannot start the program: ";
+  (void)!write(STDERR_FILENO, lead, sizeof lead - 1);
+  (void)!write(STDERR_FILENO, reason, std::strlen(reason));
+  (void)!write(STDERR_FILENO, "\r\n", 2);
   _exit(127);
 }
 

@@ -60,8 +60,8 @@ Program ChooseProgram(const char* originalCommand) {
   std::string_view text = originalCommand;
   const std::string_view word = NextWord(text);
   if (!NextWord(text).empty()) return Program::Refused;
-  if (word.empty() || word == kPrograms[0].request) return Program::Reader;
-  if (word == kPrograms[1].request) return Program::Form;
+  if (word.empty() || word == kProgramNames[0]) return Program::Reader;
+  if (word == kProgramNames[1]) return Program::Form;
   return Program::Refused;
 }
 

@@ -184,6 +184,54 @@ int StatusOf(const RelayOutcome& outcome) {
   return kUnavailable;
 }
 
+constexpr std::string_view kUnavailableLine = "The service is not available right now; please try again later.";
+
+// What the client asked for, or the status it is refused with.
+int JudgeRequest(Program& program) {
+  if (std::getenv("SSH_CONNECTION") == nullptr) return Refuse(kNotServed, "zintra-session: serves SSH sessions only");
+  const char* command = std::getenv("SSH_ORIGINAL_COMMAND");
+  program = ChooseProgram(command);
+  if (program == Program::Refused) {
+    TextLine line;
+    line << "Only 'reader' (the default) and 'applyform' are served here, not '";
+    line.Shown(command) << "'.";
+    Say(line);
+    return kRefused;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    return Refuse(kNotServed, "The issue needs a terminal: connect with ssh -t.");
+  return 0;
+}
+
+// A place by address and in all, or the status the session is refused with.
+int TakePlaces(SessionSlots& slots, const Settings& settings, std::string_view address) {
+  TextLine line;
+  switch (slots.Take(settings.slotsDirectory.c_str(), address, settings.perAddress, settings.inAll)) {
+    case SlotOutcome::Taken: return 0;
+    case SlotOutcome::AddressFull:
+      line << "Your address has " << settings.perAddress << " sessions open, the most it may; close one and try again.";
+      break;
+    case SlotOutcome::AllFull: line << "All " << settings.inAll << " places are taken; please try again later."; break;
+    case SlotOutcome::Fault:
+      syslog(LOG_ERR, "cannot count sessions in %s: %s", settings.slotsDirectory.c_str(), std::strerror(errno));
+      return Refuse(kUnavailable, kUnavailableLine);
+  }
+  Say(line);
+  return kTooMany;
+}
+
+// The form's application into the spool; false when it had to stay.
+bool HandOver(const SessionDirectory& directory, const Settings& settings, const char* id, bool clientThere) {
+  const Spooled spooled =
+      SpoolApplication(directory.fd(), settings.spoolDirectory.c_str(), id, static_cast<long long>(std::time(nullptr)));
+  if (spooled.kind == Spooled::Kind::Moved) syslog(LOG_INFO, "session %s: application %s", id, spooled.name);
+  if (spooled.kind == Spooled::Kind::Failed)
+    syslog(LOG_ERR, "session %s: cannot spool its application into %s: %s", id, settings.spoolDirectory.c_str(),
+           std::strerror(spooled.errnoValue));
+  if (clientThere) TellApplication(spooled);
+  return spooled.kind != Spooled::Kind::Failed;
+}
+
 }  // namespace
 
 int RunSession(int argc, char** argv) {
@@ -198,92 +246,49 @@ int RunSession(int argc, char** argv) {
   }
   Settings settings;
   if (const int status = LoadSettings(invocation.settingsFile, settings); status != 0) return status;
-
-  const char* connection = std::getenv("SSH_CONNECTION");
-  if (connection == nullptr) return Refuse(kNotServed, "zintra-session: serves SSH sessions only");
-  const char* command = std::getenv("SSH_ORIGINAL_COMMAND");
-  const Program program = ChooseProgram(command);
-  if (program == Program::Refused) {
-    TextLine line;
-    line << "Only 'reader' (the default) and 'applyform' are served here, not '";
-    line.Shown(command) << "'.";
-    Say(line);
-    return kRefused;
-  }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    return Refuse(kNotServed, "The issue needs a terminal: connect with ssh -t.");
-
-  const std::string_view address = ClientAddress(connection);
+  Program program = Program::Refused;
+  if (const int status = JudgeRequest(program); status != 0) return status;
+  const std::string_view address = ClientAddress(std::getenv("SSH_CONNECTION"));
   SessionSlots slots;
-  switch (slots.Take(settings.slotsDirectory.c_str(), address, settings.perAddress, settings.inAll)) {
-    case SlotOutcome::Taken: break;
-    case SlotOutcome::AddressFull: {
-      TextLine line;
-      line << "Your address has " << settings.perAddress << " sessions open, the most it may; close one and try again.";
-      Say(line);
-      return kTooMany;
-    }
-    case SlotOutcome::AllFull: {
-      TextLine line;
-      line << "All " << settings.inAll << " places are taken; please try again later.";
-      Say(line);
-      return kTooMany;
-    }
-    case SlotOutcome::Fault:
-      syslog(LOG_ERR, "cannot count sessions in %s: %s", settings.slotsDirectory.c_str(), std::strerror(errno));
-      return Refuse(kUnavailable, "The service is not available right now; please try again later.");
-  }
+  if (const int status = TakePlaces(slots, settings, address); status != 0) return status;
 
-  const ProgramInfo& info = kPrograms[program == Program::Form ? 1 : 0];
+  const std::string_view name = kProgramNames[program == Program::Form ? 1 : 0];
   Path programPath;
-  if (!ProgramPath(info.binary, programPath))
-    return Refuse(kUnavailable, "The service is not available right now; please try again later.");
-
+  if (!ProgramPath(name, programPath)) return Refuse(kUnavailable, kUnavailableLine);
   char id[kSessionIdLength + 1];
   MakeSessionId(id);
   SessionDirectory directory;
   if (!directory.Create(settings.sessionsDirectory.c_str(), id)) {
     syslog(LOG_ERR, "cannot make a session directory in %s: %s", settings.sessionsDirectory.c_str(),
            std::strerror(errno));
-    return Refuse(kUnavailable, "The service is not available right now; please try again later.");
+    return Refuse(kUnavailable, kUnavailableLine);
   }
-  Path directoryPath;
-  TextLine joined;
-  joined << settings.sessionsDirectory.view() << "/" << id;
-  directoryPath.Set(joined.Text());
+  syslog(LOG_INFO, "session %s from %.*s: %.*s", id, static_cast<int>(address.size()), address.data(),
+         static_cast<int>(name.size()), name.data());
 
-  syslog(LOG_INFO, "session %s from %.*s: %s", id, static_cast<int>(address.size()), address.data(),
-         info.request.data());
+  TextLine home;
+  home << settings.sessionsDirectory.view() << "/" << id;
+  Path homePath;
+  homePath.Set(home.Text());
   ProgramEnvironment environment;
-  environment.Build(directoryPath.c_str());
-  char programName[32];
-  std::strncpy(programName, info.binary.data(), sizeof programName - 1);
-  programName[sizeof programName - 1] = '\0';
+  environment.Build(homePath.c_str());
+  char programName[32] = {};
+  name.copy(programName, sizeof programName - 1);
   char* programArguments[] = {programName, nullptr};
   const RelayOutcome outcome = RunRelayed(programPath.c_str(), programArguments, environment.entries,
                                           directory.fd(), {settings.idleSeconds, settings.sessionSeconds});
   if (outcome.end == RelayEnd::CannotStart) {
     directory.Remove();
     syslog(LOG_ERR, "cannot start %s: %s", programPath.c_str(), std::strerror(outcome.errnoValue));
-    return Refuse(kUnavailable, "The service is not available right now; please try again later.");
+    return Refuse(kUnavailable, kUnavailableLine);
   }
 
   const bool clientThere = outcome.end != RelayEnd::HungUp;
   if (clientThere) TellEnd(outcome, settings);
-  bool spoolFailed = false;
-  if (program == Program::Form) {
-    const Spooled spooled =
-        SpoolApplication(directory.fd(), settings.spoolDirectory.c_str(), id, static_cast<long long>(std::time(nullptr)));
-    if (spooled.kind == Spooled::Kind::Moved) syslog(LOG_INFO, "session %s: application %s", id, spooled.name);
-    if (spooled.kind == Spooled::Kind::Failed) {
-      spoolFailed = true;
-      syslog(LOG_ERR, "session %s: cannot spool its application into %s: %s", id, settings.spoolDirectory.c_str(),
-             std::strerror(spooled.errnoValue));
-    }
-    if (clientThere) TellApplication(spooled);
-  }
-  // A failed spool leaves the application where a later session collects it.
-  if (!spoolFailed && !directory.Remove()) syslog(LOG_WARNING, "session %s: its directory stays", id);
+  // An application that could not be spooled stays, locked until we are
+  // gone; a later session collects it.
+  const bool handedOver = program != Program::Form || HandOver(directory, settings, id, clientThere);
+  if (handedOver && !directory.Remove()) syslog(LOG_WARNING, "session %s: its directory stays", id);
   gSpoolDirectory = settings.spoolDirectory.c_str();
   CollectAbandoned(settings.sessionsDirectory.c_str(), CollectApplication);
   return StatusOf(outcome);

@@ -18,16 +18,9 @@ Invocation ReadInvocation(int argc, const char* const* argv);
 
 enum class Program { Reader, Form, Refused };
 
-struct ProgramInfo {
-  std::string_view request;  // what the client types after the host
-  std::string_view binary;   // the program beside zintra-session
-  std::string_view shownName;
-};
-
-inline constexpr ProgramInfo kPrograms[] = {
-    {"reader", "reader", "the issue"},
-    {"applyform", "applyform", "the application form"},
-};
+// What the client types after the host, and the program's name beside
+// zintra-session: the same word.
+inline constexpr std::string_view kProgramNames[] = {"reader", "applyform"};
 
 // No command (a plain `ssh host`, which asks for a shell) or "reader" is
 // the reader, "applyform" the form; blanks around it do not matter.
