@@ -12,7 +12,8 @@ churn=${2:-10000}
 at_once=${3:-50}
 state=$(mktemp -d /tmp/zintra-ssh-load-XXXXXX)
 account=zintra-load
-export ZINTRA_SSH_STATE=$state ZINTRA_SSH_ACCOUNT=$account ZINTRA_SSH_MAX_STARTUPS=1000:30:2000
+export ZINTRA_SSH_STATE=$state ZINTRA_SSH_ACCOUNT=$account
+export ZINTRA_SSH_MAX_STARTUPS=${ZINTRA_SSH_MAX_STARTUPS:-1000:30:2000}
 export ZINTRA_SSH_SETTINGS="sessions_per_address = 100000
 sessions_in_all = 100000"
 ulimit -n "$(ulimit -Hn)"  # a descriptor or two a session in the clients
