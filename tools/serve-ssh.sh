@@ -34,7 +34,7 @@ install -d -m 0755 "$state/bin"
 for program in zintra-session zintra-ssh-setup reader applyform; do
   install -m 0755 "$build/bin/$program" "$state/bin/$program"
 done
-if ! su -s /bin/sh nobody -c "test -x '$state/bin/zintra-session'" 2>/dev/null; then
+if ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$state/bin/zintra-session" 2>/dev/null; then
   fail "$state is not reachable by other accounts; set ZINTRA_SSH_STATE to a directory under /tmp"
 fi
 
