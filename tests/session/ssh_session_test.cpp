@@ -92,6 +92,29 @@ std::string LocalApplication(std::size_t answers, bool prompt) {
   return test_support::ReadFile(scratch.path() + "/WEXLNET.APP");
 }
 
+// The drop-in changes the account's sessions only; sshd's own view of the
+// configuration (sshd -T) for the account and for anyone else.
+TEST(SshdDropIn, ServesTheAccountOnlyAndOnlyWithTheSession) {
+  SKIP_WITHOUT_SERVICE();
+  SshService service;
+  ASSERT_TRUE(service.Start());
+  const auto effective = [&](const std::string& user) {
+    return test_support::RunCommand("/usr/sbin/sshd -T -f " + service.state() + "/sshd_config -C user=" + user +
+                                    ",host=client,addr=192.0.2.1")
+        .output;
+  };
+  const std::string account = effective(service.account());
+  for (const std::string& line : std::vector<std::string>{"authenticationmethods none", "permitemptypasswords yes", "permittty yes", "disableforwarding yes",
+        "allowagentforwarding no", "allowtcpforwarding no", "x11forwarding no", "permittunnel no",
+        "permituserrc no", "maxsessions 1", "acceptenv COLORTERM", "acceptenv LANG", "clientaliveinterval 15",
+        "unusedconnectiontimeout 30", "channeltimeout session:*=15m",
+        "forcecommand " + service.state() + "/bin/zintra-session --settings " + service.state() + "/session.conf"})
+    EXPECT_NE(account.find("\n" + line + "\n"), std::string::npos) << line;
+  const std::string other = effective("someone-else");
+  for (const char* line : {"authenticationmethods any", "permitemptypasswords no", "forcecommand none"})
+    EXPECT_NE(other.find(std::string("\n") + line + "\n"), std::string::npos) << line;
+}
+
 TEST(SshSession, ReadsAnArticleIgnoresCtrlZAndQuits) {
   SKIP_WITHOUT_SERVICE();
   SshService service;
