@@ -305,8 +305,11 @@ RelayOutcome RunRelayed(const char* path, char* const* argv, char* const* envp, 
     cfmakeraw(&raw);
     tcsetattr(kClientIn, TCSANOW, &raw);
   }
+  // Neither side may hold the relay: a program that reads no keys while its
+  // output waits must still have that output read.
   const int flags = fcntl(kClientIn, F_GETFL);
   fcntl(kClientIn, F_SETFL, flags | O_NONBLOCK);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
   Relay relay(program, master, signals, limits);
   const RelayOutcome outcome = relay.Run();
