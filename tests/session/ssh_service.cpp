@@ -65,7 +65,7 @@ bool SshService::Start() {
     setenv("ZINTRA_SSH_SETTINGS", settings_.c_str(), 1);
     setenv("ZINTRA_BUILD", ZINTRA_BUILD_DIR, 1);
     const std::string log = state_ + "-serve.log";
-    freopen(log.c_str(), "w", stdout);
+    if (freopen(log.c_str(), "w", stdout) == nullptr) _exit(126);
     execl("/bin/bash", "bash", ZINTRA_SOURCE_DIR "/tools/serve-ssh.sh", static_cast<char*>(nullptr));
     _exit(127);
   }
