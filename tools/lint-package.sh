@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from a build tree (default build/) and has
-# lintian check it: any error or warning fails (informational tags do not).
+# lintian check them: any error or warning fails (informational tags do not).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
