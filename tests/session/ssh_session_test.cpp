@@ -232,6 +232,41 @@ TEST(SshSession, ACutConnectionEndsTheSessionAndKeepsTheApplication) {
   }
 }
 
+// zintra-session killed outright: its program goes with it, its place is
+// free at once, and its application is collected by the next session.
+TEST(SshSession, AKilledSessionHoldsNoPlaceAndItsApplicationIsCollected) {
+  SKIP_WITHOUT_SERVICE();
+  SshService service("sessions_per_address = 1");
+  ASSERT_TRUE(service.Start());
+  SshPane killed(service, "-t", "applyform");
+  ASSERT_TRUE(killed.Start());
+  ASSERT_TRUE(killed.WaitForText("Complete O Meter"));
+  TypeAnswers(killed, 6);
+  ASSERT_TRUE(killed.WaitForText(kAnswers[5]));
+  const auto named = [&](const std::string& name) {
+    std::vector<pid_t> found;
+    for (pid_t pid : service.ServerProcesses())
+      if (test_support::ReadFile("/proc/" + std::to_string(pid) + "/comm") == name + "\n") found.push_back(pid);
+    return found;
+  };
+  ASSERT_EQ(named("zintra-session").size(), 1u);
+  ASSERT_EQ(kill(named("zintra-session")[0], SIGKILL), 0);
+  ASSERT_TRUE(test_support::WaitUntil([&] { return named("applyform").empty(); }));
+  ASSERT_EQ(service.SessionDirectories().size(), 1u);  // left behind, its lock free
+
+  SshPane next(service, "-t");
+  ASSERT_TRUE(next.Start());
+  ASSERT_TRUE(next.Shows(MenuScreenOf(reader::kIssueImage, {MenuId::Info, 0}, kModeSetBlank)));
+  next.Press("Left Enter");
+  ASSERT_TRUE(next.Ended());
+  EXPECT_EQ(next.Status(), "0\n");
+  EXPECT_TRUE(service.SessionDirectories().empty());
+  const std::vector<std::string> spooled = service.Spooled();
+  ASSERT_EQ(spooled.size(), 1u);
+  const std::string whole = LocalApplication(6, false);
+  EXPECT_EQ(service.SpoolFile(spooled[0]), whole.substr(0, whole.size() / 128 * 128));
+}
+
 TEST(SshSession, TheLimitsOfTimeEndTheSessionWithALineSayingWhy) {
   SKIP_WITHOUT_SERVICE();
   struct Case {
