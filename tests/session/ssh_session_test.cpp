@@ -94,7 +94,7 @@ std::string LocalApplication(std::size_t answers, bool prompt) {
 
 // The drop-in changes the account's sessions only; sshd's own view of the
 // configuration (sshd -T) for the account and for anyone else.
-TEST(SshdDropIn, ServesTheAccountOnlyAndOnlyWithTheSession) {
+TEST(SshdDropIn, ServesTheAccountOnlyAndTheSetUpRunAgainChangesNothing) {
   SKIP_WITHOUT_SERVICE();
   SshService service;
   ASSERT_TRUE(service.Start());
@@ -113,6 +113,24 @@ TEST(SshdDropIn, ServesTheAccountOnlyAndOnlyWithTheSession) {
   const std::string other = effective("someone-else");
   for (const char* line : {"authenticationmethods any", "permitemptypasswords no", "forcecommand none"})
     EXPECT_NE(other.find(std::string("\n") + line + "\n"), std::string::npos) << line;
+
+  // The set-up run again changes nothing.
+  const auto setUp = [&] {
+    const std::string state = service.state();
+    return test_support::RunCommand("getent passwd " + service.account() + "; getent group " + service.account() +
+                                    "-ops; stat -c '%n %U %G %a' " + state + "/sessions " + state + "/spool " +
+                                    state + "/slots; cat " + state + "/sshd_config.d/*.conf")
+        .output;
+  };
+  const std::string before = setUp();
+  EXPECT_EQ(test_support::RunCommand(service.state() + "/bin/zintra-ssh-setup --settings " + service.state() +
+                                     "/session.conf --sshd-config-dir " + service.state() + "/sshd_config.d >/dev/null")
+                .exitStatus,
+            0);
+  EXPECT_EQ(setUp(), before);
+  EXPECT_NE(before.find(service.state() + "/spool " + service.account() + " " + service.account() + "-ops 2770"),
+            std::string::npos)
+      << before;
 }
 
 TEST(SshSession, ReadsAnArticleIgnoresCtrlZAndQuits) {
