@@ -104,9 +104,12 @@ int OpenProgramTerminal(char* name, std::size_t size) {
   _exit(127);
 }
 
+// poll's timeout; a limit of days is looked at again each hour.
 int MillisecondsUntil(Clock::time_point deadline, Clock::time_point now) {
   if (deadline <= now) return 0;
-  return static_cast<int>(std::chrono::duration_cast<milliseconds>(deadline - now).count()) + 1;
+  constexpr long long kLongestWait = 60LL * 60 * 1000;
+  const long long wait = std::chrono::duration_cast<milliseconds>(deadline - now).count() + 1;
+  return static_cast<int>(wait < kLongestWait ? wait : kLongestWait);
 }
 
 class Relay {
@@ -115,9 +118,7 @@ class Relay {
       : program_(program), master_(master), signals_(signals), limits_(limits) {}
 
   RelayOutcome Run() {
-    while (!Done()) {
-      Step();
-    }
+    while (!Done()) Step();
     outcome_.end = end_;
     return outcome_;
   }
