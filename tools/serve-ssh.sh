@@ -102,6 +102,16 @@ descendants() {
     echo "$child"
   done
 }
+# Whether any of the processes still runs (an ended one whose parent has
+# not waited for it yet does not).
+running() {
+  local pid state
+  for pid in "$@"; do
+    state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+    [ -n "$state" ] && [ "$state" != Z ] && return 0
+  done
+  return 1
+}
 stop() {
   trap - INT TERM EXIT
   if [ -n "$listener" ]; then
@@ -110,8 +120,7 @@ stop() {
     # shellcheck disable=SC2086
     kill -TERM $pids 2>/dev/null || true
     for _ in $(seq 50); do
-      # shellcheck disable=SC2086
-      kill -0 $pids 2>/dev/null || break
+      running $pids || break
       sleep 0.05
     done
     # shellcheck disable=SC2086

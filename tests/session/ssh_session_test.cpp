@@ -133,6 +133,27 @@ TEST(SshdDropIn, ServesTheAccountOnlyAndTheSetUpRunAgainChangesNothing) {
       << before;
 }
 
+// tools/serve-ssh.sh stopped with a session open: sshd, the session and the
+// account it made are all gone.
+TEST(ServeSsh, StoppingLeavesNothingRunningAndTheAccountGone) {
+  SKIP_WITHOUT_SERVICE();
+  SshService service;
+  ASSERT_TRUE(service.Start());
+  SshPane pane(service, "-t");
+  ASSERT_TRUE(pane.Start());
+  ASSERT_TRUE(pane.Shows(MenuScreenOf(reader::kIssueImage, {MenuId::Info, 0}, kModeSetBlank)));
+  std::vector<pid_t> running = service.ServerProcesses();
+  ASSERT_GE(running.size(), 4u);
+  running.push_back(std::atoi(test_support::ReadFile(service.state() + "/sshd.pid").c_str()));
+  service.Stop();
+  for (pid_t pid : running) {
+    const std::string stat = test_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << "still running: " << stat;
+  }
+  EXPECT_NE(test_support::RunCommand("getent passwd " + service.account()).exitStatus, 0);
+  EXPECT_NE(test_support::RunCommand("getent group " + service.account() + "-ops").exitStatus, 0);
+}
+
 TEST(SshSession, ReadsAnArticleIgnoresCtrlZAndQuits) {
   SKIP_WITHOUT_SERVICE();
   SshService service;
