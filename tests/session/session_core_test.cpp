@@ -184,6 +184,37 @@ TEST(SessionSpool, TheApplicationMovedWholeNeverOverAnotherAndOnlyWhenThereIsOne
   close(sessionFd);
 }
 
+// A spool on another file system: copied whole under a hidden name, then
+// linked to its own, and nothing hidden left behind.
+TEST(SessionSpool, OnAnotherFileSystemTheApplicationIsCopiedWhole) {
+  test_support::ScratchDirectory scratch;
+  char pattern[] = "/dev/shm/zintra-spool-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string spool = pattern, session = scratch.path() + "/session";
+  struct stat spoolStatus {}, sessionStatus {};
+  ASSERT_EQ(mkdir(session.c_str(), 0700), 0);
+  ASSERT_EQ(stat(spool.c_str(), &spoolStatus), 0);
+  ASSERT_EQ(stat(session.c_str(), &sessionStatus), 0);
+  if (spoolStatus.st_dev == sessionStatus.st_dev) {
+    rmdir(pattern);
+    GTEST_SKIP() << "/dev/shm and " << scratch.path() << " are one file system here";
+  }
+  const std::string application = std::string(3000, 'a') + "\xFA\xF9\xFE\r\n";
+  WriteFile(session + "/WEXLNET.APP", application);
+  const int sessionFd = open(session.c_str(), O_RDONLY | O_DIRECTORY);
+  const Spooled spooled = SpoolApplication(sessionFd, spool.c_str(), "cccc", 1798192800);
+  close(sessionFd);
+  ASSERT_EQ(spooled.kind, Spooled::Kind::Moved);
+  EXPECT_EQ(test_support::ReadFile(spool + "/" + spooled.name), application);
+  struct stat status {};
+  ASSERT_EQ(stat((spool + "/" + spooled.name).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_NE(access((session + "/WEXLNET.APP").c_str(), F_OK), 0);
+  EXPECT_NE(access((spool + "/.incoming-cccc").c_str(), F_OK), 0);
+  unlink((spool + "/" + spooled.name).c_str());
+  rmdir(pattern);
+}
+
 TEST(SessionDirectoryTest, MadePrivateRemovedWholeAndAbandonedOnesCollected) {
   test_support::ScratchDirectory scratch;
   {
