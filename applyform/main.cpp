@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   console::StartUp(argc, argv, applyform::kCommandLine);
-  return console::RunProgram(applyform::RunForm, applyform::EndFormOnTimeUp);
+  return console::RunProgram(applyform::RunForm, nullptr, applyform::EndFormOnTimeUp);
 }

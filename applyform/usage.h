@@ -6,9 +6,14 @@
 
 namespace applyform {
 
+inline constexpr console::ProgramOption kOptions[] = {
+    {"--door", console::OptionValue::Required},
+};
+
 inline constexpr console::CommandLineText kCommandLine{
     "applyform",
-    R"(Usage: applyform [-h | --help | --version | --door DROPFILE]
+    R"(Usage: applyform [--door DROPFILE]
+       applyform -h | --help | --version
 
 The application form for WEXL Net, the message network of QoRIX: fifteen
 questions on a painted form, the answers written to WEXLNET.APP in the
@@ -37,6 +42,13 @@ Exit status:
        not a regular file, a symbolic link, in use by another form),
        101 disk full, 150-162 disk faults
   255  ended by Ctrl-C, or by the end of standard input with no terminal
-)"};
+The form has no plain-text mode: on a terminal that cannot draw, fill it in
+from a colour terminal such as xterm, or set TERM to this terminal's type.
+)",
+    kOptions,
+    false,
+    console::CannotDraw::Refuse,
+    "the form is a painted screen: fill it in from a colour terminal such as xterm, "
+    "or set TERM to this terminal's own type"};
 
 }  // namespace applyform

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +21,18 @@ bool haveSession = false;
 
 }  // namespace
 
-void StartDoor(std::string_view programName, const char* path) {
-  const door::DoorOpenResult opened = door::OpenDoorSession(path, session);
+void StartDoor(std::string_view programName, std::string_view path) {
+  // The path as open() takes it; one longer than any path cannot be one.
+  char pathText[PATH_MAX];
+  door::DoorOpenResult opened;
+  if (path.size() < sizeof pathText) {
+    path.copy(pathText, path.size());
+    pathText[path.size()] = '\0';
+    opened = door::OpenDoorSession(pathText, session);
+  } else {
+    opened.error = "cannot open";
+    opened.errnoValue = ENAMETOOLONG;
+  }
   if (opened.ok) {
     haveSession = true;
     return;

@@ -12,7 +12,7 @@ namespace console {
 // Opens the session the drop file at `path` names; on a fault writes one
 // line ("reader: DOOR32.SYS:9: minutes left: not a number") to standard
 // error and ends the process with status 2, having sent nothing.
-void StartDoor(std::string_view programName, const char* path);
+void StartDoor(std::string_view programName, std::string_view path);
 
 // The session StartDoor opened, or null for a program not run as a door.
 const door::DoorSession* DoorSessionToRun();

@@ -48,14 +48,12 @@ bool HaveTerminal() {
   return terminal;
 }
 
-void RefuseTerminalThatCannotDraw(std::string_view name) {
-  const char* term = std::getenv("TERM");
-  if (TermCanDraw(term)) return;
+[[noreturn]] void RefuseTerminalThatCannotDraw(const CommandLineText& text, const char* term) {
   PlainLine line;
-  line << name << ": cannot draw with ";
+  line << text.name << ": cannot draw with ";
   if (term == nullptr || *term == '\0') line << "TERM unset";
   else line.Shown("TERM=").Shown(term);
-  line << ": needs a colour terminal such as xterm";
+  line << ": " << text.cannotDrawAdvice;
   WriteLine(line);
   std::_Exit(kCannotStart);
 }
@@ -93,21 +91,28 @@ void WarnAboutCharacterSet(std::string_view name) {
 
 }  // namespace
 
-void StartUp(int argc, char** argv, const CommandLineText& text) {
+StartUpResult StartUp(int argc, char** argv, const CommandLineText& text) {
   OpenClosedStandardStreams();
   SetProgramName(text.name);
-  const CommandLineRequest request = ReadCommandLine(argc, argv);
-  if (request.action == CommandLineAction::Door) {
+  StartUpResult result{ReadCommandLine(argc, argv, text)};
+  if (result.commandLine.action != CommandLineAction::Run) std::_Exit(AnswerCommandLine(result.commandLine, text));
+  if (const GivenOption door = result.commandLine.Option("--door"); door.given) {
     // The caller's terminal is on the board's connection, not ours: TERM
     // and the locale say nothing about it.
-    StartDoor(text.name, request.value);
-    return;
+    StartDoor(text.name, door.value);
+    result.door = true;
+    return result;
   }
-  if (request.action != CommandLineAction::Run) std::_Exit(AnswerCommandLine(request, text));
   // Without a terminal the screen lives only in memory: nothing to judge.
-  if (!HaveTerminal()) return;
-  RefuseTerminalThatCannotDraw(text.name);
+  if (!HaveTerminal()) return result;
+  const char* term = std::getenv("TERM");
+  if (!TermCanDraw(term)) {
+    if (text.cannotDraw == CannotDraw::Refuse) RefuseTerminalThatCannotDraw(text, term);
+    result.terminalCannotDraw = true;
+    return result;
+  }
   WarnAboutCharacterSet(text.name);
+  return result;
 }
 
 }  // namespace console
