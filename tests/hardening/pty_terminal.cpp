@@ -261,6 +261,7 @@ bool PtyTerminal::Start() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int n = 1; n < NSIG; ++n) ::signal(n, SIG_DFL);
   if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
+  if (options_.ignoreSuspend) ::signal(SIGTSTP, SIG_IGN);
   const rlimit noCore{0, 0};  // the signals that dump core need not
   setrlimit(RLIMIT_CORE, &noCore);
   setenv("TERM", "xterm-256color", 1);
