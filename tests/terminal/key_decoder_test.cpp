@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console::terminal {
 namespace {
@@ -162,6 +163,13 @@ const Case kCases[] = {
     // Unknown sequences are dropped whole.
     {"\x1b[?1;2cX"sv, "{DA}X"},
     {"\x1b[<0;10;5MX"sv, "X"},
+    // Mouse reports: X10 (three bytes after ESC [ M, in mode 1005 each may
+    // be a UTF-8 character), SGR and urxvt; none is ever typed.
+    {"\x1b[M #!X"sv, "X"},
+    {"\x1b[M`\xc3\xa0\xc2\x80X"sv, "X"},
+    {"\x1b[Ma\x7f\x7f\x1b[M#\x7f\x7fX"sv, "X"},
+    {"\x1b[<64;90;20M\x1b[<0;1;1mX"sv, "X"},
+    {"\x1b[32;10;5MX"sv, "X"},
     {"\x1b[99~X"sv, "X"},
     {"\x1b[1;5:3AX"sv, "X"},
     {"\x1b[IX"sv, "X"},
@@ -200,7 +208,13 @@ const Case kCases[] = {
     // A string broken off by a key: the key counts, the string goes.
     {"\x1b]11;rgb:1\x1b[A"sv, "{00}H"},
     {"\x1b]11;rgb\x03"sv, "{BRK}"},
-    {"\x1b]11;rgb\rX"sv, "{0D}X"},
+    // Control bytes inside a string go with it; Ctrl-C still acts, CAN
+    // and SUB (Ctrl-Z, which acts too) cancel it.
+    {"\x1b]11;rgb\rX"sv, ""},
+    {"\x1b]11;rgb:0/0/0\r\ninjected\x07X"sv, "X"},
+    {"\x1b]11;rgb\x18X"sv, "X"},
+    {"\x1b]11;rgb\x1aX"sv, "{SUS}X"},
+    {"\x1b]\rX"sv, "{0D}X"},  // Alt+], then Enter
     {"\x1b]11;rgb:1/2/3\x1bXa"sv, "{1B}Xa"},
     {"\x1bO123456789012345AX"sv, "X"},  // its digits once overflowed (UBSan shows it)
     // The reply to Device Attributes, which ends the wait for colour
@@ -319,6 +333,67 @@ TEST(KeyDecoder, BareStringIntroducerWaitsOnlyAsLongAsEsc) {
   Feed(decoder, "\x1b]", kStart, out);
   ASSERT_TRUE(decoder.Deadline().has_value());
   EXPECT_EQ(*decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
+}
+
+// While the program awaits the replies to its queries, they may come as
+// slowly as they like: nothing of them is typed, and a lone Esc counts at
+// the next byte. The Device Attributes reply, the last, ends the wait.
+TEST(KeyDecoder, RepliesAwaitedAreNeverTypedHoweverSlowlyTheyCome) {
+  struct Step {
+    std::string_view bytes;
+    std::chrono::milliseconds after;  // since the step before
+  };
+  struct SlowCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::string_view expected;
+  };
+  const auto perByte = [](std::string_view bytes, std::chrono::milliseconds gap) {
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < bytes.size(); ++i) steps.push_back({bytes.substr(i, 1), gap});
+    return steps;
+  };
+  auto then = [](std::vector<Step> steps, Step more) {
+    steps.push_back(more);
+    return steps;
+  };
+  const SlowCase cases[] = {
+      {"DeviceAttributesAt30msPerByte", then(perByte("\x1b[?62;22c", 30ms), {"answer01", 30ms}), "{DA}answer01"},
+      {"DeviceAttributesAtOneBytePerSecond", then(perByte("\x1b[?6c", 1s), {"a", 1s}), "{DA}a"},
+      {"ColourReplyAtOneBytePerSecond", then(perByte("\x1b]11;rgb:1/2/3\x1b\\", 1s), {"a", 1s}),
+       "{C17:1111/2222/3333}a"},
+      {"CraftedReplyWithKeysInside",
+       {{"\x1b]11;rgb:0/0/0\r\x1b[Aevil\x1bZ\x1b[M #!", 0ms}, {"more\x07", 2s}, {"ok", 10ms}}, "ok"},
+      {"LoneEscCountsAtTheNextByte", {{"\x1b", 0ms}, {"a", 2s}}, "{1B}a"},
+      {"LoneEscCountsOnceTheRepliesAreIn", {{"\x1b", 0ms}, {"\x1b[?6c", 2s}}, "{1B}{DA}"},
+  };
+  for (const SlowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    decoder.ExpectReplies();
+    Recorder out;
+    TimePoint now = kStart;
+    for (const Step& step : c.steps) {
+      now += step.after;
+      decoder.Flush(now, out);
+      Feed(decoder, step.bytes, now, out);
+    }
+    decoder.Flush(now + 1s, out);
+    EXPECT_EQ(out.text, c.expected);
+  }
+}
+
+TEST(KeyDecoder, OnceTheRepliesAreInEscWaitsOnlyItsShortTime) {
+  KeyDecoder decoder;
+  decoder.ExpectReplies();
+  Recorder out;
+  Feed(decoder, "\x1b", kStart, out);
+  EXPECT_FALSE(decoder.Deadline().has_value()) << "held while a reply may be under way";
+  Feed(decoder, "[?1;2c\x1b", kStart + 1s, out);
+  EXPECT_FALSE(decoder.AwaitingReplies());
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  decoder.Flush(kStart + 1s + KeyDecoder::kEscTimeout, out);
+  EXPECT_EQ(out.text, "{DA}{1B}");
 }
 
 TEST(KeyDecoder, StringLeftUnfinishedIsDroppedAtItsTimeout) {
