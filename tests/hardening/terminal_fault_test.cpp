@@ -4,6 +4,7 @@
 // still there to restore.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,83 @@ TEST(TerminalFault, StandardOutputToAFullDeviceIsAWriteErrorAfterTheRestore) {
   std::string why;
   EXPECT_TRUE(Restored(t, why)) << why;
 }
+
+// Limits the programs may start under: a small stack, few descriptors,
+// little memory. Each either runs through (the reader to its farewell,
+// the form to its closing text) or ends with one plain line and a status
+// of the README's table; the terminal is always as found, and the form
+// touches no file unless it runs.
+struct LimitCase {
+  const char* name;
+  int resource;
+  unsigned long value;
+  const char* binary;
+  int status;          // the exit status when it cannot run; 0: it runs through
+  const char* line{};  // what standard error (the terminal) then says, in part
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+class UnderLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(UnderLimit, RunsOrEndsAsTheTableSaysWithTheTerminalRestored) {
+  const LimitCase& c = GetParam();
+  const std::string directory = Scratch() + "/" + c.name;
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directories(directory);
+  const bool form = std::string(c.binary) == APPLYFORM_BINARY;
+  if (form) {
+    std::FILE* old = std::fopen((directory + "/WEXLNET.APP").c_str(), "w");
+    std::fputs("an earlier application\r\n", old);
+    std::fclose(old);
+  }
+  PtyTerminal t({.binary = c.binary, .directory = directory, .limits = {{c.resource, c.value}}});
+  ASSERT_TRUE(t.Start());
+  if (c.status == 0) {
+    if (form) {
+      ASSERT_TRUE(t.WaitFor([&] { return t.Row(16).find("Complete O Meter") != std::string::npos; }))
+          << t.StatusText() << "\n" << t.Screen();
+      t.Type(std::string(15, '\r'));
+      ASSERT_TRUE(t.WaitFor([&] { return t.Row(23).find("Press any key") != std::string::npos; }));
+      t.Type("x");
+    } else {
+      ASSERT_TRUE(t.WaitFor([&] { return t.Row(23).find("Quit") != std::string::npos; }))
+          << t.StatusText() << "\n" << t.Screen();
+      t.Type(kQuit);
+    }
+  }
+  ASSERT_TRUE(t.Ended(20000));
+  EXPECT_TRUE(ExitedWith(t, c.status)) << t.StatusText() << "\n" << t.output().substr(0, 400);
+  if (c.line != nullptr) {
+    EXPECT_NE(t.output().find(c.line), std::string::npos) << t.output().substr(0, 400);
+  }
+  std::string why;
+  EXPECT_TRUE(Restored(t, why)) << why;
+  if (form && c.status != 0) {
+    std::FILE* kept = std::fopen((directory + "/WEXLNET.APP").c_str(), "r");
+    char text[64] = {};
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, kept), 25u) << "untouched";
+    std::fclose(kept);
+    EXPECT_FALSE(std::filesystem::exists(directory + "/WEXLNET.BAK"));
+  }
+  std::filesystem::remove_all(directory);
+}
+
+constexpr unsigned long kKiB = 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnderLimit,
+    testing::Values(
+        LimitCase{"ReaderStack16KiB", RLIMIT_STACK, 16 * kKiB, READER_BINARY, 0},
+        LimitCase{"ReaderStack20KiB", RLIMIT_STACK, 20 * kKiB, READER_BINARY, 0},
+        LimitCase{"ReaderStack24KiB", RLIMIT_STACK, 24 * kKiB, READER_BINARY, 0},
+        LimitCase{"ReaderStack32KiB", RLIMIT_STACK, 32 * kKiB, READER_BINARY, 0},
+        LimitCase{"ReaderStack64KiB", RLIMIT_STACK, 64 * kKiB, READER_BINARY, 0},
+        LimitCase{"FormStack20KiB", RLIMIT_STACK, 20 * kKiB, APPLYFORM_BINARY, 0},
+        LimitCase{"FormStack24KiB", RLIMIT_STACK, 24 * kKiB, APPLYFORM_BINARY, 0},
+        LimitCase{"FormStack32KiB", RLIMIT_STACK, 32 * kKiB, APPLYFORM_BINARY, 0},
+        LimitCase{"FormStack64KiB", RLIMIT_STACK, 64 * kKiB, APPLYFORM_BINARY, 0}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // Ctrl-Z and Ctrl-C while the start still awaits colour replies from a
 // terminal that never sends them: each acts without a further key.

@@ -58,7 +58,10 @@ std::unique_ptr<Backend> ChooseBackend() {
 
 int RunProgram(ProgramMain program) {
   std::unique_ptr<Backend> backend = ChooseBackend();
-  Pc pc(*backend);  // starts as after a mode set
+  // Off the stack (its screen and keyboard buffer are 9 KB): the programs
+  // run under a `ulimit -s` of a few kilobytes.
+  const std::unique_ptr<Pc> machine = std::make_unique<Pc>(*backend);  // starts as after a mode set
+  Pc& pc = *machine;
   // The program ends as it does in the tests: a ProgramEnd unwinds its
   // stack, so its destructors run, and lands here.
   try {

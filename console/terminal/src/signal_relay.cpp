@@ -47,12 +47,24 @@ void Fatal(int signal) {
   raise(signal);
 }
 
-void Handle(int signal, void (*handler)(int)) {
+void Handle(int signal, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | flags;
   sigaction(signal, &action, nullptr);
+}
+
+// A stack of its own for the fatal-signal handler: a stack overflow (a
+// small `ulimit -s`) is a SIGSEGV whose handler could not run on the
+// stack that overflowed, and the terminal would stay as the program set it.
+alignas(16) char gHandlerStack[64 * 1024];
+
+bool HandlerStackSet() {
+  stack_t stack{};
+  stack.ss_sp = gHandlerStack;
+  stack.ss_size = sizeof gHandlerStack;
+  return sigaltstack(&stack, nullptr) == 0;
 }
 
 }  // namespace
@@ -79,9 +91,10 @@ bool SignalRelay::Install() {
     }
     Handle(signal, Note);
   }
+  const int onOwnStack = HandlerStackSet() ? SA_ONSTACK : 0;
   for (int signal : kFatal) {
     sigaction(signal, nullptr, &gFound[signal]);
-    Handle(signal, Fatal);
+    Handle(signal, Fatal, onOwnStack);
   }
   installed_ = true;
   return true;
