@@ -199,6 +199,8 @@ struct LimitCase {
   const char* line{};  // what standard error (the terminal) then says, in part
 };
 
+constexpr const char* kEarlierApplication = "an earlier application\r\n";
+
 void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
 class UnderLimit : public testing::TestWithParam<LimitCase> {};
 
@@ -210,7 +212,7 @@ TEST_P(UnderLimit, RunsOrEndsAsTheTableSaysWithTheTerminalRestored) {
   const bool form = std::string(c.binary) == APPLYFORM_BINARY;
   if (form) {
     std::FILE* old = std::fopen((directory + "/WEXLNET.APP").c_str(), "w");
-    std::fputs("an earlier application\r\n", old);
+    std::fputs(kEarlierApplication, old);
     std::fclose(old);
   }
   PtyTerminal t({.binary = c.binary, .directory = directory, .limits = {{c.resource, c.value}}});
@@ -239,7 +241,8 @@ TEST_P(UnderLimit, RunsOrEndsAsTheTableSaysWithTheTerminalRestored) {
     std::FILE* kept = std::fopen((directory + "/WEXLNET.APP").c_str(), "r");
     char text[64] = {};
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, kept), 25u) << "untouched";
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, kept);
+    EXPECT_EQ(std::string(text, got), kEarlierApplication) << "untouched";
     std::fclose(kept);
     EXPECT_FALSE(std::filesystem::exists(directory + "/WEXLNET.BAK"));
   }
@@ -259,7 +262,26 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"FormStack20KiB", RLIMIT_STACK, 20 * kKiB, APPLYFORM_BINARY, 0},
         LimitCase{"FormStack24KiB", RLIMIT_STACK, 24 * kKiB, APPLYFORM_BINARY, 0},
         LimitCase{"FormStack32KiB", RLIMIT_STACK, 32 * kKiB, APPLYFORM_BINARY, 0},
-        LimitCase{"FormStack64KiB", RLIMIT_STACK, 64 * kKiB, APPLYFORM_BINARY, 0}),
+        LimitCase{"FormStack64KiB", RLIMIT_STACK, 64 * kKiB, APPLYFORM_BINARY, 0},
+        // Descriptors: the loader needs one beyond the standard streams, the
+        // terminal backend three (the terminal and its signal pipe), the
+        // form one for WEXLNET.APP and one for the backup in the making.
+        LimitCase{"ReaderThreeDescriptors", RLIMIT_NOFILE, 3, READER_BINARY, 127, "error while loading shared libraries"},
+        LimitCase{"ReaderFourDescriptors", RLIMIT_NOFILE, 4, READER_BINARY, 1,
+                  "reader: cannot use the terminal: Too many open files"},
+        LimitCase{"ReaderFiveDescriptors", RLIMIT_NOFILE, 5, READER_BINARY, 1,
+                  "reader: cannot use the terminal: Too many open files"},
+        LimitCase{"ReaderSixDescriptors", RLIMIT_NOFILE, 6, READER_BINARY, 0},
+        LimitCase{"FormThreeDescriptors", RLIMIT_NOFILE, 3, APPLYFORM_BINARY, 127, "error while loading shared libraries"},
+        LimitCase{"FormFourDescriptors", RLIMIT_NOFILE, 4, APPLYFORM_BINARY, 1,
+                  "applyform: cannot use the terminal: Too many open files"},
+        LimitCase{"FormFiveDescriptors", RLIMIT_NOFILE, 5, APPLYFORM_BINARY, 1,
+                  "applyform: cannot use the terminal: Too many open files"},
+        LimitCase{"FormSixDescriptors", RLIMIT_NOFILE, 6, APPLYFORM_BINARY, 4,
+                  "applyform: cannot create WEXLNET.APP: Too many open files"},
+        LimitCase{"FormSevenDescriptors", RLIMIT_NOFILE, 7, APPLYFORM_BINARY, 4,
+                  "applyform: cannot back up WEXLNET.APP as WEXLNET.BAK: Too many open files"},
+        LimitCase{"FormEightDescriptors", RLIMIT_NOFILE, 8, APPLYFORM_BINARY, 0}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // Ctrl-Z and Ctrl-C while the start still awaits colour replies from a

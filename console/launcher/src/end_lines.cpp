@@ -16,6 +16,7 @@ std::string_view programName = "program";
 }  // namespace
 
 void SetProgramName(std::string_view name) { programName = name; }
+std::string_view ProgramName() { return programName; }
 
 int WriteEndLines(int exitCode) {
   if (!EndNote().empty()) {

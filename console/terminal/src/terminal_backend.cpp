@@ -444,7 +444,12 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options) {
   auto backend = std::make_unique<TerminalBackend>(options);
-  if (!backend->Start()) return nullptr;
+  if (!backend->Start()) {
+    const int failure = errno;  // the reason, past the undoing
+    backend.reset();
+    errno = failure;
+    return nullptr;
+  }
   return backend;
 }
 
