@@ -487,6 +487,35 @@ TEST(ClosedStandardStreams, TheFileNeverTakesTheirPlace) {
   EXPECT_EQ(ReadWholeFile(kBackup), kOld);
 }
 
+// --- standard output a pipe no one reads (`applyform | true`) ---
+
+// The failure's status and its plain line do not depend on where standard
+// output goes: the line meant for it is lost, and standard error says so.
+TEST(OutputToAPipeNoOneReads, AFailureKeepsItsStatusAndItsReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string keys;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"CannotCreate", [] { fs::create_directory(kFile); }, TypeAnswers(kAnswers) + "x", 5,
+       "applyform: cannot create WEXLNET.APP: Is a directory\napplyform: write error: Broken pipe\n"},
+      {"CtrlC", nullptr, "\x03", 255, ""},  // "^C" goes to the screen
+      {"Completed", nullptr, TypeAnswers(kAnswers) + "x", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    if (c.arrange) c.arrange();
+    const ProgramRunResult run =
+        RunProgram({.binary = APPLYFORM_BINARY, .keys = c.keys, .output = Stream::PipeNoOneReads});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.error, c.error);
+  }
+}
+
 // --- a full disk, where the line lands on the screen ---
 
 TEST(FullDisk, TheLineStandsAtTheCursorOverTheForm) {

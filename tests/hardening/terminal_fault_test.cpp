@@ -95,6 +95,22 @@ TEST(TerminalFault, OutputToAPipeNoOneReadsEndsBySigpipeAfterTheRestore) {
   EXPECT_TRUE(Restored(t, why)) << why;
 }
 
+// The form's failure line goes to the pipe and is lost; its status and
+// its reason on standard error (the terminal) are as with any output.
+TEST(TerminalFault, FormFailingWithOutputToAPipeNoOneReadsKeepsItsStatusAndReason) {
+  const std::string directory = Scratch() + "/failing";
+  std::filesystem::create_directories(directory + "/WEXLNET.APP");
+  PtyTerminal t({.binary = APPLYFORM_BINARY, .directory = directory, .outputToClosedPipe = true});
+  ASSERT_TRUE(t.Start());
+  ASSERT_TRUE(t.Ended());
+  EXPECT_TRUE(ExitedWith(t, 5)) << t.StatusText();
+  EXPECT_NE(t.output().find("applyform: cannot create WEXLNET.APP: Is a directory"), std::string::npos)
+      << t.output();
+  std::string why;
+  EXPECT_TRUE(Restored(t, why)) << why;
+  std::filesystem::remove_all(directory);
+}
+
 TEST(TerminalFault, ATerminalThatStopsReadingHoldsNoSignalAndNoMemory) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     PtyTerminal t({.binary = READER_BINARY});

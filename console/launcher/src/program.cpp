@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 
+#include "broken_pipe.h"
 #include "end_lines.h"
 #include "headless/stdin_backend.h"
 #include "plain_output.h"
@@ -65,6 +66,7 @@ std::unique_ptr<Backend> OpenTerminal(int& failure) {
 std::unique_ptr<Backend> ChooseBackend(int& failure) {
   if (std::unique_ptr<Backend> backend = OpenTerminal(failure)) return backend;
   if (failure != 0) return nullptr;
+  LetOwnBrokenPipeFail();
   return MakeStdinBackend();  // no terminal at all: keys from standard input
 }
 

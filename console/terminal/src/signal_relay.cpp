@@ -33,9 +33,12 @@ void Note(int signal) {
 }
 
 // SIGXFSZ from our own write over the file-size limit is no request to
-// end: that write fails with EFBIG, which the program reports. Sent by
-// another process, it ends the program as any other signal.
-void NoteFileSizeSignal(int signal, siginfo_t* info, void*) {
+// end: that write fails with EFBIG, which the program reports. Likewise
+// SIGPIPE from our own write to a standard output no one reads: the write
+// fails with EPIPE, kept as the output's failure, and the launcher decides
+// the end (a program that failed keeps its status and its reason). Sent
+// by another process, either ends the program as any other signal.
+void NoteUnlessOwnWrite(int signal, siginfo_t* info, void*) {
   if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
   Note(signal);
 }
@@ -81,9 +84,9 @@ bool SignalRelay::Install() {
     sigaction(signal, nullptr, &gFound[signal]);
     // Ignored by whoever started us (nohup, a shell): it stays ignored.
     if (gFound[signal].sa_handler == SIG_IGN && Ends(signal) && signal != SIGINT) continue;
-    if (signal == SIGXFSZ) {
+    if (signal == SIGXFSZ || signal == SIGPIPE) {
       struct sigaction action {};
-      action.sa_sigaction = NoteFileSizeSignal;
+      action.sa_sigaction = NoteUnlessOwnWrite;
       sigemptyset(&action.sa_mask);
       action.sa_flags = SA_RESTART | SA_SIGINFO;
       sigaction(signal, &action, nullptr);

@@ -120,7 +120,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
     WriteStandardOutputText(options_.outputFd, bytes, count);
-    // A reader gone (EPIPE) raised SIGPIPE: end by it, the terminal restored.
+    // A signal that came meanwhile ends the program, the terminal restored.
     if (OnWayOut()) TakeSignals();
   }
 
