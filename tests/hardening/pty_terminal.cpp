@@ -266,6 +266,9 @@ bool PtyTerminal::Start() {
   setenv("TERM", "xterm-256color", 1);
   setenv("COLORTERM", "truecolor", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
+  // Only the standard streams, whatever the test's process had open (a
+  // limit on descriptors then means the same on every run).
+  close_range(3, ~0U, 0);
   // Last, so that nothing here runs short under them.
   for (const Options::Limit& limit : options_.limits) {
     const rlimit value{limit.value, limit.value};
