@@ -215,6 +215,12 @@ struct LimitCase {
   const char* line{};  // what standard error (the terminal) then says, in part
 };
 
+#ifdef ZINTRA_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr const char* kEarlierApplication = "an earlier application\r\n";
 
 void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
@@ -222,6 +228,7 @@ class UnderLimit : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(UnderLimit, RunsOrEndsAsTheTableSaysWithTheTerminalRestored) {
   const LimitCase& c = GetParam();
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own stack, memory and descriptors";
   const std::string directory = Scratch() + "/" + c.name;
   std::filesystem::remove_all(directory);
   std::filesystem::create_directories(directory);
@@ -299,6 +306,52 @@ INSTANTIATE_TEST_SUITE_P(
                   "applyform: cannot back up WEXLNET.APP as WEXLNET.BAK: Too many open files"},
         LimitCase{"FormEightDescriptors", RLIMIT_NOFILE, 8, APPLYFORM_BINARY, 0}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// Address space from what the loader cannot even map the libraries in to
+// enough: every limit ends in the loader's own line (127), in one plain
+// line of the program's with status 1, or in a run that Ctrl-C ends; never
+// in an abort. Somewhere between the first two the libraries fit and the
+// program's own memory does not.
+TEST(TerminalFault, LittleMemoryAtStartUpIsOnePlainLineAndAListedStatus) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve far more address space";
+  for (const char* binary : {READER_BINARY, APPLYFORM_BINARY}) {
+    const bool form = std::string(binary) == APPLYFORM_BINARY;
+    const std::string name = form ? "applyform" : "reader";
+    bool refusedByUs = false, ran = false;
+    for (unsigned long kib = 4096; kib <= 12288 && !ran; kib += 256) {
+      SCOPED_TRACE(name + " with " + std::to_string(kib) + " KiB");
+      const std::string directory = Scratch() + "/memory";
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directories(directory);
+      PtyTerminal t({.binary = binary, .directory = directory, .limits = {{RLIMIT_AS, kib * kKiB}}});
+      ASSERT_TRUE(t.Start());
+      const bool shown = t.WaitFor(
+          [&] { return t.Ended(0) || t.Row(16).find("Complete O Meter") != std::string::npos ||
+                       t.Row(23).find("Quit") != std::string::npos; },
+          10000);
+      ASSERT_TRUE(shown);
+      if (!t.Ended(0)) {
+        ran = true;
+        t.Type("\x03");
+      }
+      ASSERT_TRUE(t.Ended());
+      if (ran) {
+        EXPECT_TRUE(form ? ExitedWith(t, 255) : KilledBy(t, SIGINT)) << t.StatusText();
+      } else if (ExitedWith(t, 1)) {
+        refusedByUs = true;
+        EXPECT_EQ(t.output(), name + ": cannot start: Cannot allocate memory\r\n");
+        EXPECT_FALSE(std::filesystem::exists(directory + "/WEXLNET.APP")) << "nothing touched";
+      } else {
+        EXPECT_TRUE(ExitedWith(t, 127)) << t.StatusText() << "\n" << t.output();
+        EXPECT_NE(t.output().find("error while loading shared libraries"), std::string::npos) << t.output();
+      }
+      std::string why;
+      EXPECT_TRUE(Restored(t, why)) << why;
+    }
+    EXPECT_TRUE(refusedByUs) << name << ": no limit reached the program's own start-up";
+    EXPECT_TRUE(ran) << name << " never ran within 12 MiB";
+  }
+}
 
 // Ctrl-Z and Ctrl-C while the start still awaits colour replies from a
 // terminal that never sends them: each acts without a further key.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "broken_pipe.h"
 #include "end_lines.h"
@@ -81,14 +82,22 @@ std::unique_ptr<Backend> ChooseBackend(int& failure) {
 
 int RunProgram(ProgramMain program) {
   int failure = 0;
-  std::unique_ptr<Backend> backend = ChooseBackend(failure);
-  if (backend == nullptr) {
-    WriteErrnoLine(ProgramName(), "cannot use the terminal", failure);
+  std::unique_ptr<Backend> backend;
+  std::unique_ptr<Pc> machine;
+  try {
+    backend = ChooseBackend(failure);
+    if (backend == nullptr) {
+      WriteErrnoLine(ProgramName(), "cannot use the terminal", failure);
+      return kCannotStart;
+    }
+    // Off the stack (its screen and keyboard buffer are 9 KB): the programs
+    // run under a `ulimit -s` of a few kilobytes.
+    machine = std::make_unique<Pc>(*backend);  // starts as after a mode set
+  } catch (const std::bad_alloc&) {
+    backend.reset();  // the terminal as found
+    WriteErrnoLine(ProgramName(), "cannot start", ENOMEM);
     return kCannotStart;
   }
-  // Off the stack (its screen and keyboard buffer are 9 KB): the programs
-  // run under a `ulimit -s` of a few kilobytes.
-  const std::unique_ptr<Pc> machine = std::make_unique<Pc>(*backend);  // starts as after a mode set
   Pc& pc = *machine;
   // The program ends as it does in the tests: a ProgramEnd unwinds its
   // stack, so its destructors run, and lands here.
