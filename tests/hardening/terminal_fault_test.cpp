@@ -307,6 +307,36 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"FormEightDescriptors", RLIMIT_NOFILE, 8, APPLYFORM_BINARY, 0}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
+// A sparse WEXLNET.APP of 4 GB: never copied (that took half a minute and
+// held every signal), refused as it stands; SIGTERM sent at once finds
+// the program either still starting or already gone, and both files as
+// they were.
+TEST(TerminalFault, ASparseApplicationOfGigabytesIsLeftAloneAndHoldsNoSignal) {
+  const std::string directory = Scratch() + "/sparse";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directories(directory);
+  const std::string app = directory + "/WEXLNET.APP";
+  constexpr std::uintmax_t kSize = 4ull << 30;
+  {
+    std::FILE* file = std::fopen(app.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  std::filesystem::resize_file(app, kSize);
+  PtyTerminal t({.binary = APPLYFORM_BINARY, .directory = directory});
+  ASSERT_TRUE(t.Start());
+  t.Pump(50);
+  t.Signal(SIGTERM);
+  ASSERT_TRUE(t.Ended(3000)) << "held by a copy";
+  EXPECT_TRUE(ExitedWith(t, 5) || KilledBy(t, SIGTERM)) << t.StatusText();
+  EXPECT_EQ(std::filesystem::file_size(app), kSize);
+  EXPECT_FALSE(std::filesystem::exists(directory + "/WEXLNET.BAK"));
+  EXPECT_FALSE(std::filesystem::exists(directory + "/WEXLNET.$$$"));
+  std::string why;
+  EXPECT_TRUE(Restored(t, why)) << why;
+  std::filesystem::remove_all(directory);
+}
+
 // Address space from what the loader cannot even map the libraries in to
 // enough: every limit ends in the loader's own line (127), in one plain
 // line of the program's with status 1, or in a run that Ctrl-C ends; never
