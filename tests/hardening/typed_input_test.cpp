@@ -59,6 +59,16 @@ std::string WithMouseReports(const std::vector<std::string>& answers) {
   return keys;
 }
 
+// The Device Attributes reply at `msPerByte` (during the start at 30 ms,
+// once the questions are asked at a byte a second), then the answers.
+template <int msPerByte>
+bool SlowReplyThenAnswers(PtyTerminal& t, const std::vector<std::string>& answers) {
+  if (!QueriesSent(t) || (msPerByte >= 1000 && !Asking(t))) return false;
+  TypeSlowly(t, msPerByte >= 1000 ? "\x1b[?6c" : "\x1b[?62;22c", msPerByte);
+  t.Type(TypeAnswers(answers));
+  return true;
+}
+
 struct InputCase {
   const char* name;
   std::vector<std::string> answers;
@@ -106,19 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"EnterTypedBeforeRawMode", Answers("early", 8), true, TypeAnswers(Answers("early", 8)),
                   [](PtyTerminal&, const std::vector<std::string>&) { return true; }},
         InputCase{"DeviceAttributesReplyAt30msPerByte", Answers("answer", 8), false, "",
-                  [](PtyTerminal& t, const std::vector<std::string>& answers) {
-                    if (!QueriesSent(t)) return false;
-                    TypeSlowly(t, "\x1b[?62;22c", 30);
-                    t.Type(TypeAnswers(answers));
-                    return true;
-                  }},
+                  SlowReplyThenAnswers<30>},
         InputCase{"DeviceAttributesReplyAtOneBytePerSecond", Answers("answer", 8), false, "",
-                  [](PtyTerminal& t, const std::vector<std::string>& answers) {
-                    if (!QueriesSent(t) || !Asking(t)) return false;
-                    TypeSlowly(t, "\x1b[?6c", 1000);
-                    t.Type(TypeAnswers(answers));
-                    return true;
-                  }},
+                  SlowReplyThenAnswers<1000>},
         InputCase{"ColourReplyAtOneBytePerSecondAmidTheAnswers", Answers("answer", 8), false, "",
                   [](PtyTerminal& t, const std::vector<std::string>& answers) {
                     if (!QueriesSent(t) || !Asking(t)) return false;
