@@ -15,6 +15,7 @@
 #include "bench/ncurses_best.h"
 #include "bench/ncurses_renderer.h"
 #include "bench/peer_frames.h"
+#include "bench/pipe_capture.h"
 #include "bench/sequence_breakdown.h"
 #include "bench/termbox_peer.h"
 #include "bench/tickit_peer.h"
@@ -57,11 +58,14 @@ PeerFigures RunPeer(const std::string& name, const std::vector<PeerFrame>& frame
       const std::int64_t t0 = ThreadCpuNs();
       peer->Frame();
       times.push_back(ThreadCpuNs() - t0);
-      bytes += peer->Drain(repeat == 0 ? &p.stream : nullptr);
+      const std::uint64_t written = peer->Drain(repeat == 0 ? &p.stream : nullptr);
+      if (repeat == 0 && &frame == &frames.front()) p.firstFrameBytes = written;
+      bytes += written;
     }
     if (repeat == 0) p.bytes = bytes;
   }
   p.measured = true;
+  p.cpuNsMean = NetMean(times, o.timerOverheadNs);
   p.cpuNsPerFrame = NetMedian(std::move(times), o.timerOverheadNs);
   return p;
 }
@@ -151,14 +155,18 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
   ours.reserve(f.frames * static_cast<std::size_t>(o.repeats));
   unchanged.reserve(f.frames * static_cast<std::size_t>(o.repeats));
   fresh.reserve(f.frames * static_cast<std::size_t>(o.repeats));
+  // Each frame's bytes go through one real write() into a pipe, inside the
+  // timed region, as the peers' do; the pipe is drained outside it.
+  PipeCapture pipe;
+  PipeSink sink(pipe);
   auto drawAfresh = [&] {
     for (std::size_t i = 0; i < f.frames; ++i) {
-      ByteCounter afresh;
-      auto anew = OurRenderer(afresh, mode, o.repeat, o);
+      auto anew = OurRenderer(sink, mode, o.repeat, o);
       *video = recording.frames[i];
       const std::int64_t t0 = ThreadCpuNs();
       anew->Frame(*video);
       const std::int64_t spent = ThreadCpuNs() - t0;
+      pipe.Drain(nullptr);
       fresh.push_back(spent);
       freshPerFrame[i].push_back(spent);
     }
@@ -167,8 +175,8 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
     // The two loops take turns going first, so that neither gains from
     // the state a shared machine is in at its time.
     if (repeat % 2 == 1) drawAfresh();
-    ByteCounter counter;
-    auto renderer = OurRenderer(counter, mode, o.repeat, o);
+    auto renderer = OurRenderer(sink, mode, o.repeat, o);
+    std::uint64_t bytes = 0;
     const std::uint64_t before = AllocationCount();
     SetAllocationCounting(true);
     for (std::size_t i = 0; i < f.frames; ++i) {
@@ -178,13 +186,16 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       const std::int64_t t1 = ThreadCpuNs();
       renderer->Frame(*video);  // the same again: nothing to send
       const std::int64_t t2 = ThreadCpuNs();
+      const std::uint64_t written = pipe.Drain(nullptr);
+      if (i == 0) f.firstFrameBytes = written;
+      bytes += written;
       ours.push_back(t1 - t0);
       perFrame[i].push_back(t1 - t0);
       unchanged.push_back(t2 - t1);
     }
     SetAllocationCounting(false);
     if (repeat == 0) {
-      f.bytes = counter.bytes();
+      f.bytes = bytes;
       f.rendererAllocations = AllocationCount() - before;
     }
     if (repeat % 2 == 0) drawAfresh();
@@ -203,6 +214,7 @@ ModeFigures RunRenderers(const Recording& recording, ColourMode mode, const RunO
       f.maxFrameCpuOverFullRedrawAfresh = anew;
     }
   }
+  f.cpuNsMean = NetMean(ours, overhead);
   f.cpuNsPerFrame = NetMedian(std::move(ours), overhead);
   f.unchangedFrameCpuNs = NetMedian(std::move(unchanged), overhead);
   f.fullRedrawCpuNs = NetMedian(std::move(fresh), overhead);

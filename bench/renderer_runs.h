@@ -20,7 +20,9 @@ struct PeerFigures {
   bool measured = false;
   std::string note;  // why not, or what differs in the final screen
   std::uint64_t bytes = 0;
+  std::uint64_t firstFrameBytes = 0;  // of `bytes`: the first frame, the whole screen
   std::int64_t cpuNsPerFrame = 0;  // median
+  std::int64_t cpuNsMean = 0;
   std::int64_t vtermCpuNs = -1;    // libvterm over the whole stream
   int screenDifferences = -1;      // cells of the final screen unlike ours in libvterm
   std::string stream;              // what it wrote
@@ -32,6 +34,8 @@ struct ModeFigures {
   int terminalRows = console::kRows, terminalColumns = console::kColumns;
   std::size_t frames = 0;
   std::uint64_t bytes = 0;  // our renderer
+  std::uint64_t firstFrameBytes = 0;  // of `bytes`: the first frame, the whole screen
+  std::int64_t cpuNsMean = 0;         // beside cpuNsPerFrame, the median
   std::uint64_t ncursesBytes = 0;
   std::uint64_t naiveBytes = 0;
   std::uint64_t lowerBoundBytes = 0;

@@ -38,7 +38,8 @@ std::string Bytes(const PeerFigures* p) {
   return p != nullptr && p->measured ? std::to_string(p->bytes) : "–";
 }
 std::string Cpu(const PeerFigures* p) {
-  return p != nullptr && p->measured ? std::to_string(p->cpuNsPerFrame) : "–";
+  return p != nullptr && p->measured ? std::to_string(p->cpuNsPerFrame) + " (" + std::to_string(p->cpuNsMean) + ")"
+                                     : "–";
 }
 std::string Number(std::int64_t value) { return value >= 0 ? std::to_string(value) : "–"; }
 std::string RatioText(std::int64_t a, std::int64_t b) {
@@ -74,7 +75,7 @@ void PrintTable(std::FILE* out, const Report& r) {
   std::fprintf(out, " with no REP (xterm, where each repeated glyph is drawn on its own, and xterm.js, where REP "
                     "costs more than the glyphs; any terminal not known to repeat), ours sends:");
   sizes(&ModeFigures::noRepeatBytes);
-  std::fprintf(out, "\n\n### Renderer CPU per frame (ns, median)\n\n");
+  std::fprintf(out, "\n\n### Renderer CPU per frame (ns, median (mean))\n\n");
   std::fprintf(out,
                "| workload | mode | ours | ncurses at its best | termbox | tickit | ÷ ncurses-best | nothing changed | "
                "slowest frame | a screen afresh | worst frame ÷ its afresh | instr/frame | ncurses (before) instr/frame | "
@@ -82,8 +83,9 @@ void PrintTable(std::FILE* out, const Report& r) {
                "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   for (const ModeFigures& m : r.modes) {
     const PeerFigures* best = m.Peer("ncurses-best");
-    std::fprintf(out, "| %s | %s | %lld | %s | %s | %s | %s | %lld | %lld | %lld | %.2f | ", m.workload.c_str(),
-                 ModeName(m.mode), static_cast<long long>(m.cpuNsPerFrame), Cpu(best).c_str(),
+    std::fprintf(out, "| %s | %s | %lld (%lld) | %s | %s | %s | %s | %lld | %lld | %lld | %.2f | ", m.workload.c_str(),
+                 ModeName(m.mode), static_cast<long long>(m.cpuNsPerFrame), static_cast<long long>(m.cpuNsMean),
+                 Cpu(best).c_str(),
                  Cpu(m.Peer("termbox")).c_str(), Cpu(m.Peer("tickit")).c_str(),
                  best != nullptr && best->measured ? RatioText(m.cpuNsPerFrame, best->cpuNsPerFrame).c_str() : "–",
                  static_cast<long long>(m.unchangedFrameCpuNs), static_cast<long long>(m.maxFrameCpuNs),
@@ -129,7 +131,9 @@ void PrintTable(std::FILE* out, const Report& r) {
                  e.note.empty() ? "" : (" " + e.note).c_str());
   }
 
-  std::fprintf(out, "\n### Scaling (256 colours, per frame)\n\n");
+  std::fprintf(out,
+               "\n### Scaling (256 colours, per frame; bytes without the first frame, which draws the whole screen; "
+               "ns as median (mean))\n\n");
   std::fprintf(out,
                "| frames | terminal | ours B | ncurses-best B | termbox B | tickit B | ours ns | ncurses-best ns | "
                "termbox ns | tickit ns | worst frame ÷ afresh (bytes) | ours ns ÷ afresh ns | worst frame ÷ its "
@@ -137,14 +141,19 @@ void PrintTable(std::FILE* out, const Report& r) {
                "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
   // One row a made-up sequence: the scaling cases, then the fades.
   auto scalingRow = [&](const ModeFigures& m) {
-    auto perFrame = [&](const PeerFigures* p) {
-      return p != nullptr && p->measured ? Format("%.0f", PerFrame(static_cast<double>(p->bytes), m.frames)) : "–";
+    // The frames after the first: what a change costs, not a first screen.
+    auto later = [&](std::uint64_t bytes, std::uint64_t first) {
+      return m.frames > 1 ? PerFrame(static_cast<double>(bytes - first), m.frames - 1) : 0.0;
     };
-    std::fprintf(out, "| %s (%s) | %dx%d | %.0f | %s | %s | %s | %lld | %s | %s | %s | %.2f | %.2f | %.2f |\n",
+    auto perFrame = [&](const PeerFigures* p) {
+      return p != nullptr && p->measured ? Format("%.0f", later(p->bytes, p->firstFrameBytes)) : "–";
+    };
+    std::fprintf(out, "| %s (%s) | %dx%d | %.0f | %s | %s | %s | %lld (%lld) | %s | %s | %s | %.2f | %.2f | %.2f |\n",
                  m.workload.c_str(), ModeName(m.mode), m.terminalColumns, m.terminalRows,
-                 PerFrame(static_cast<double>(m.bytes), m.frames), perFrame(m.Peer("ncurses-best")).c_str(),
+                 later(m.bytes, m.firstFrameBytes), perFrame(m.Peer("ncurses-best")).c_str(),
                  perFrame(m.Peer("termbox")).c_str(), perFrame(m.Peer("tickit")).c_str(),
-                 static_cast<long long>(m.cpuNsPerFrame), Cpu(m.Peer("ncurses-best")).c_str(),
+                 static_cast<long long>(m.cpuNsPerFrame), static_cast<long long>(m.cpuNsMean),
+                 Cpu(m.Peer("ncurses-best")).c_str(),
                  Cpu(m.Peer("termbox")).c_str(), Cpu(m.Peer("tickit")).c_str(), m.maxFrameOverFullRedraw,
                  Ratio(m.cpuNsPerFrame, m.fullRedrawCpuNs), m.maxFrameCpuOverFullRedraw);
   };

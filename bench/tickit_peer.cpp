@@ -4,6 +4,8 @@
 
 #include <tickit.h>
 
+#include "console/fd_output.h"
+
 namespace bench {
 
 TickitPeer::TickitPeer(ColourMode mode, int rows, int columns) : mode_(mode) {
@@ -62,20 +64,24 @@ TickitPen* TickitPeer::PenFor(const PeerCell& cell) {
 void TickitPeer::Prepare(const PeerFrame& frame) {
   puts_.clear();
   for (const PeerCell& c : frame.changed) {
-    Put put{c.row, c.column, PenFor(c), {}};
-    // UTF-8 of the glyph.
+    TickitPen* pen = PenFor(c);
+    // A cell right after the last run's, in its pen, joins that run.
+    if (puts_.empty() || puts_.back().row != c.row || puts_.back().column + puts_.back().cells != c.column ||
+        puts_.back().pen != pen)
+      puts_.push_back({c.row, c.column, 0, pen, {}});
+    Put& put = puts_.back();
+    ++put.cells;
     const char32_t u = c.glyph;
     if (u < 0x80) {
-      put.text[0] = static_cast<char>(u);
+      put.text += static_cast<char>(u);
     } else if (u < 0x800) {
-      put.text[0] = static_cast<char>(0xC0 | (u >> 6));
-      put.text[1] = static_cast<char>(0x80 | (u & 0x3F));
+      put.text += static_cast<char>(0xC0 | (u >> 6));
+      put.text += static_cast<char>(0x80 | (u & 0x3F));
     } else {
-      put.text[0] = static_cast<char>(0xE0 | (u >> 12));
-      put.text[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      put.text[2] = static_cast<char>(0x80 | (u & 0x3F));
+      put.text += static_cast<char>(0xE0 | (u >> 12));
+      put.text += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      put.text += static_cast<char>(0x80 | (u & 0x3F));
     }
-    puts_.push_back(put);
   }
   cursorVisible_ = frame.cursorVisible;
   cursorRow_ = frame.cursorRow;
@@ -85,7 +91,7 @@ void TickitPeer::Prepare(const PeerFrame& frame) {
 void TickitPeer::Frame() {
   for (const Put& p : puts_) {
     tickit_renderbuffer_setpen(buffer_, p.pen);
-    tickit_renderbuffer_text_at(buffer_, p.row, p.column, p.text);
+    tickit_renderbuffer_text_at(buffer_, p.row, p.column, p.text.c_str());
   }
   tickit_renderbuffer_flush_to_term(buffer_, term_);
   const int visible = cursorVisible_ ? 1 : 0;
@@ -95,13 +101,10 @@ void TickitPeer::Frame() {
   }
   if (visible) tickit_term_goto(term_, cursorRow_, cursorColumn_);
   tickit_term_flush(term_);
+  if (!written_.empty()) console::WriteAll(pipe_.writeFd(), written_.data(), written_.size());
+  written_.clear();
 }
 
-std::uint64_t TickitPeer::Drain(std::string* capture) {
-  const std::uint64_t count = written_.size();
-  if (capture != nullptr) capture->append(written_);
-  written_.clear();
-  return count;
-}
+std::uint64_t TickitPeer::Drain(std::string* capture) { return pipe_.Drain(capture); }
 
 }  // namespace bench

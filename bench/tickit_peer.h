@@ -1,14 +1,17 @@
 // libtickit (Debian libtickit-dev, 0.4) as a peer: a terminal built with
-// no file descriptor, its output to a function that keeps it; the changed
-// cells into a render buffer with their pens, one flush per frame. In
-// 24-bit mode it is told (as a terminal would answer its query) that the
-// terminal takes RGB colours.
+// no file descriptor, its output to a function that keeps it, and at the
+// end of each frame one write() of it into a pipe (as every renderer's
+// output goes); the changed cells into a render buffer with their pens,
+// each run of one pen on a row as one text_at (as its author means text to
+// be given), one flush per frame. In 24-bit mode it is told (as a terminal
+// would answer its query) that the terminal takes RGB colours.
 #pragma once
 
 #include <map>
 #include <vector>
 
 #include "bench/peer.h"
+#include "bench/pipe_capture.h"
 
 typedef struct TickitTerm TickitTerm;
 typedef struct TickitRenderBuffer TickitRenderBuffer;
@@ -21,16 +24,16 @@ class TickitPeer final : public Peer {
   TickitPeer(ColourMode mode, int rows, int columns);
   ~TickitPeer() override;
 
-  bool ok() const override { return term_ != nullptr && buffer_ != nullptr; }
+  bool ok() const override { return term_ != nullptr && buffer_ != nullptr && pipe_.ok(); }
   void Prepare(const PeerFrame& frame) override;
   void Frame() override;
   std::uint64_t Drain(std::string* capture) override;
 
  private:
   struct Put {
-    int row, column;
+    int row, column, cells;
     TickitPen* pen;
-    char text[5];
+    std::string text;  // UTF-8 of the run's glyphs
   };
   static void Output(TickitTerm*, const char* bytes, std::size_t count, void* self);
   TickitPen* PenFor(const PeerCell& cell);
@@ -44,6 +47,7 @@ class TickitPeer final : public Peer {
   int cursorRow_ = 0, cursorColumn_ = 0;
   int shownCursor_ = -1;
   std::string written_;
+  PipeCapture pipe_;
 };
 
 }  // namespace bench

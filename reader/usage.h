@@ -7,7 +7,7 @@ namespace reader {
 
 inline constexpr console::CommandLineText kCommandLine{
     "reader",
-    R"(Usage: reader [--help | --version]
+    R"(Usage: reader [-h | --help | --version]
 
 Issue 7 of ZINTRA, the electronic magazine of QoRIX: a title picture with a
 menu bar, drop-down menus of the issue's thirteen entries and an article
@@ -22,6 +22,10 @@ Keys:
   Ctrl-C        end at once
 Enter on "Quit" ends the reader with its farewell on standard output.
 With no terminal the keys are the DOS key bytes of standard input.
+
+Files:
+  none: the issue is built into the program, which reads and writes no
+  file (the farewell goes to standard output)
 
 Exit status:
   0    quit from the menu

@@ -44,7 +44,7 @@ FileFault BackUp(int source, mode_t mode) {
   const int out = open(kBackupTemporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) return SystemFault(FileStep::BackUp, errno);
   int failure = fchmod(out, mode & 0666) == 0 ? 0 : errno;  // as private as the application
-  char block[4096];
+  char block[1024];  // small: the form runs under a `ulimit -s` of 16 KiB
   off_t offset = 0;
   while (failure == 0) {
     const ssize_t got = pread(source, block, sizeof block, offset);

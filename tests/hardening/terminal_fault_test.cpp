@@ -213,6 +213,7 @@ struct LimitCase {
   const char* binary;
   int status;          // the exit status when it cannot run; 0: it runs through
   const char* line{};  // what standard error (the terminal) then says, in part
+  bool mayOverflow = false;  // or it ends by SIGSEGV, its stack overflowed
 };
 
 #ifdef ZINTRA_SANITIZED
@@ -240,21 +241,30 @@ TEST_P(UnderLimit, RunsOrEndsAsTheTableSaysWithTheTerminalRestored) {
   }
   PtyTerminal t({.binary = c.binary, .directory = directory, .limits = {{c.resource, c.value}}});
   ASSERT_TRUE(t.Start());
+  // A stack so small that the program may still overflow it: then it
+  // ends by SIGSEGV, its handler on a stack of its own, the terminal
+  // restored.
+  bool overflowed = false;
+  auto reach = [&](const char* text, int row) {
+    EXPECT_TRUE(t.WaitFor([&] { return t.Ended(0) || t.Row(row).find(text) != std::string::npos; }))
+        << t.StatusText() << "\n" << t.Screen();
+    overflowed = c.mayOverflow && t.Ended(0) && KilledBy(t, SIGSEGV);
+    return !overflowed && !t.Ended(0);
+  };
   if (c.status == 0) {
     if (form) {
-      ASSERT_TRUE(t.WaitFor([&] { return t.Row(16).find("Complete O Meter") != std::string::npos; }))
-          << t.StatusText() << "\n" << t.Screen();
-      t.Type(std::string(15, '\r'));
-      ASSERT_TRUE(t.WaitFor([&] { return t.Row(23).find("Press any key") != std::string::npos; }));
-      t.Type("x");
-    } else {
-      ASSERT_TRUE(t.WaitFor([&] { return t.Row(23).find("Quit") != std::string::npos; }))
-          << t.StatusText() << "\n" << t.Screen();
+      if (reach("Complete O Meter", 16)) {
+        t.Type(std::string(15, '\r'));
+        if (reach("Press any key", 23)) t.Type("x");
+      }
+    } else if (reach("Quit", 23)) {
       t.Type(kQuit);
     }
   }
   ASSERT_TRUE(t.Ended(20000));
-  EXPECT_TRUE(ExitedWith(t, c.status)) << t.StatusText() << "\n" << t.output().substr(0, 400);
+  if (!overflowed) {
+    EXPECT_TRUE(ExitedWith(t, c.status)) << t.StatusText() << "\n" << t.output().substr(0, 400);
+  }
   if (c.line != nullptr) {
     EXPECT_NE(t.output().find(c.line), std::string::npos) << t.output().substr(0, 400);
   }
@@ -277,11 +287,15 @@ constexpr unsigned long kKiB = 1024;
 INSTANTIATE_TEST_SUITE_P(
     Table, UnderLimit,
     testing::Values(
+        // From about the least the system's loader itself starts in.
+        LimitCase{"ReaderStack12KiB", RLIMIT_STACK, 12 * kKiB, READER_BINARY, 0, nullptr, true},
         LimitCase{"ReaderStack16KiB", RLIMIT_STACK, 16 * kKiB, READER_BINARY, 0},
         LimitCase{"ReaderStack20KiB", RLIMIT_STACK, 20 * kKiB, READER_BINARY, 0},
         LimitCase{"ReaderStack24KiB", RLIMIT_STACK, 24 * kKiB, READER_BINARY, 0},
         LimitCase{"ReaderStack32KiB", RLIMIT_STACK, 32 * kKiB, READER_BINARY, 0},
         LimitCase{"ReaderStack64KiB", RLIMIT_STACK, 64 * kKiB, READER_BINARY, 0},
+        LimitCase{"FormStack12KiB", RLIMIT_STACK, 12 * kKiB, APPLYFORM_BINARY, 0, nullptr, true},
+        LimitCase{"FormStack16KiB", RLIMIT_STACK, 16 * kKiB, APPLYFORM_BINARY, 0},
         LimitCase{"FormStack20KiB", RLIMIT_STACK, 20 * kKiB, APPLYFORM_BINARY, 0},
         LimitCase{"FormStack24KiB", RLIMIT_STACK, 24 * kKiB, APPLYFORM_BINARY, 0},
         LimitCase{"FormStack32KiB", RLIMIT_STACK, 32 * kKiB, APPLYFORM_BINARY, 0},

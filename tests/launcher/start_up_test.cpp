@@ -76,7 +76,7 @@ TEST_P(CommandLine, AnswersAndTouchesNothing) {
     EXPECT_EQ(run.status, c.status);
     if (std::string(c.output_) == "USAGE") {
       const std::string usage = run.output;
-      EXPECT_EQ(usage.rfind(Replace("Usage: NAME [--help | --version]\n\n", program.name), 0), 0u) << usage;
+      EXPECT_EQ(usage.rfind(Replace("Usage: NAME [-h | --help | --version]\n\n", program.name), 0), 0u) << usage;
       EXPECT_NE(usage.find("Keys:\n"), std::string::npos) << usage;
       EXPECT_NE(usage.find("Exit status:\n  0 "), std::string::npos) << usage;
       EXPECT_NE(usage.find("\n  2    an argument"), std::string::npos) << usage;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -278,133 +279,83 @@ TEST(KeyDecoder, LoneEscIsEscOnceItsShortWaitIsOver) {
   EXPECT_FALSE(decoder.Deadline().has_value());
 }
 
-TEST(KeyDecoder, NothingWaitsWithoutAPendingEsc) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "ab\xe2\x96", kStart, out);  // half a character needs no timeout
-  EXPECT_FALSE(decoder.Deadline().has_value());
-  Feed(decoder, "\x91", kStart + 2s, out);
-  EXPECT_EQ(out.text, "ab{B0}");
-}
+// Bytes fed (or the wait flushed) at times of their own: what comes out
+// and, after each step, until when the decoder waits.
+using Ms = std::chrono::milliseconds;
+struct TimedStep {
+  std::string_view bytes;  // empty: a Flush at `at`
+  Ms at;
+  std::optional<Ms> deadline;  // none: it waits for nothing
+};
+struct TimedCase {
+  const char* name;
+  std::vector<TimedStep> steps;
+  std::string expected;
+  bool repliesAwaited = false;  // the program asked the terminal (ExpectReplies)
+};
 
-TEST(KeyDecoder, EscFollowedInTimeIsASequence) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b", kStart, out);
-  Feed(decoder, "[", kStart + 10ms, out);
-  Feed(decoder, "A", kStart + 20ms, out);  // each byte renews the wait
-  EXPECT_EQ(out.text, "{00}H");
-}
+constexpr Ms kEsc = KeyDecoder::kEscTimeout, kString = KeyDecoder::kStringTimeout;
+constexpr std::nullopt_t kNoWait = std::nullopt;
 
-TEST(KeyDecoder, EscFollowedTooLateIsEscThenTheBytes) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b", kStart, out);
-  Feed(decoder, "[A", kStart + 40ms, out);  // no Flush in between: Feed settles it
-  EXPECT_EQ(out.text, "{1B}[A");
-}
-
-TEST(KeyDecoder, HalfSequenceAtTheTimeoutIsDropped) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b[1;", kStart, out);
-  decoder.Flush(kStart + 30ms, out);
-  EXPECT_EQ(out.text, "");
-  EXPECT_FALSE(decoder.Deadline().has_value());
-  Feed(decoder, "x", kStart + 31ms, out);
-  EXPECT_EQ(out.text, "x");
-}
-
-TEST(KeyDecoder, StringMayPauseLongerThanAnEscSequence) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b]11;rgb:1010/", kStart, out);
-  ASSERT_TRUE(decoder.Deadline().has_value());
-  EXPECT_EQ(*decoder.Deadline(), kStart + KeyDecoder::kStringTimeout);
-  decoder.Flush(kStart + 200ms, out);
-  Feed(decoder, "2020/3030\x1b\\", kStart + 200ms, out);
-  EXPECT_EQ(out.text, "{C17:1010/2020/3030}");
-  EXPECT_FALSE(decoder.Deadline().has_value());
-}
-
-TEST(KeyDecoder, BareStringIntroducerWaitsOnlyAsLongAsEsc) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b]", kStart, out);
-  ASSERT_TRUE(decoder.Deadline().has_value());
-  EXPECT_EQ(*decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
-}
-
-// While the program awaits the replies to its queries, they may come as
-// slowly as they like: nothing of them is typed, and a lone Esc counts at
-// the next byte. The Device Attributes reply, the last, ends the wait.
-TEST(KeyDecoder, RepliesAwaitedAreNeverTypedHoweverSlowlyTheyCome) {
-  struct Step {
-    std::string_view bytes;
-    std::chrono::milliseconds after;  // since the step before
+TEST(KeyDecoder, WaitsAndTimeoutsAsTheirTableSays) {
+  const TimedCase cases[] = {
+      {"half a character needs no wait", {{"ab\xe2\x96", 0ms, kNoWait}, {"\x91", 2000ms, kNoWait}}, "ab{B0}"},
+      {"Esc followed in time is a sequence, each byte renewing the wait",
+       {{"\x1b", 0ms, kEsc}, {"[", 10ms, 10ms + kEsc}, {"A", 20ms, kNoWait}},
+       "{00}H"},
+      {"Esc followed too late is Esc then the bytes (Feed settles it)",
+       {{"\x1b", 0ms, kEsc}, {"[A", 40ms, kNoWait}},
+       "{1B}[A"},
+      {"half a sequence at its timeout is dropped",
+       {{"\x1b[1;", 0ms, kEsc}, {"", kEsc - 1ms, kEsc}, {"", kEsc, kNoWait}, {"x", kEsc + 1ms, kNoWait}},
+       "x"},
+      {"a string may pause longer than a sequence",
+       {{"\x1b]11;rgb:1010/", 0ms, kString}, {"", 200ms, kString}, {"2020/3030\x1b\\", 200ms, kNoWait}},
+       "{C17:1010/2020/3030}"},
+      {"a bare string introducer waits only as long as Esc", {{"\x1b]", 0ms, kEsc}}, ""},
+      {"a string left unfinished is dropped at its timeout",
+       {{"\x1b]11;rgb:1010/2020", 0ms, kString}, {"", kString, kNoWait}, {"x", kString + 1ms, kNoWait}},
+       "x"},
+      // While the replies to the program's queries are awaited, they may
+      // come as slowly as they like: nothing of them is typed, and a lone
+      // Esc counts at the next byte. The Device Attributes reply, the
+      // last, ends the wait.
+      {"a Device Attributes reply at 30 ms a byte",
+       {{"\x1b", 0ms, kNoWait}, {"[", 30ms, kNoWait}, {"?", 60ms, kNoWait}, {"6", 90ms, kNoWait},
+        {"2", 120ms, kNoWait}, {";22", 150ms, kNoWait}, {"c", 180ms, kNoWait}, {"answer01", 210ms, kNoWait}},
+       "{DA}answer01", true},
+      {"a colour reply at a byte a second",
+       {{"\x1b", 0ms, kNoWait}, {"]", 1000ms, kNoWait}, {"11;rgb:1/2/3", 2000ms, kNoWait},
+        {"\x1b", 3000ms, kNoWait}, {"\\", 4000ms, kNoWait}, {"", 9000ms, kNoWait}, {"a", 9000ms, kNoWait}},
+       "{C17:1111/2222/3333}a", true},
+      {"a crafted reply with keys inside goes whole",
+       {{"\x1b]11;rgb:0/0/0\r\x1b[Aevil\x1bZ\x1b[M #!", 0ms, kNoWait}, {"", 2000ms, kNoWait},
+        {"more\x07", 2000ms, kNoWait}, {"ok", 2010ms, kNoWait}},
+       "ok", true},
+      {"a lone Esc counts at the next byte", {{"\x1b", 0ms, kNoWait}, {"", 2000ms, kNoWait}, {"a", 2000ms, kNoWait}},
+       "{1B}a", true},
+      {"a lone Esc counts once the replies are in, then Esc waits its short time again",
+       {{"\x1b", 0ms, kNoWait}, {"\x1b[?6c", 2000ms, kNoWait}, {"\x1b", 2001ms, 2001ms + kEsc},
+        {"", 2001ms + kEsc, kNoWait}},
+       "{1B}{DA}{1B}", true},
   };
-  struct SlowCase {
-    const char* name;
-    std::vector<Step> steps;
-    std::string_view expected;
-  };
-  const auto perByte = [](std::string_view bytes, std::chrono::milliseconds gap) {
-    std::vector<Step> steps;
-    for (std::size_t i = 0; i < bytes.size(); ++i) steps.push_back({bytes.substr(i, 1), gap});
-    return steps;
-  };
-  auto then = [](std::vector<Step> steps, Step more) {
-    steps.push_back(more);
-    return steps;
-  };
-  const SlowCase cases[] = {
-      {"DeviceAttributesAt30msPerByte", then(perByte("\x1b[?62;22c", 30ms), {"answer01", 30ms}), "{DA}answer01"},
-      {"DeviceAttributesAtOneBytePerSecond", then(perByte("\x1b[?6c", 1s), {"a", 1s}), "{DA}a"},
-      {"ColourReplyAtOneBytePerSecond", then(perByte("\x1b]11;rgb:1/2/3\x1b\\", 1s), {"a", 1s}),
-       "{C17:1111/2222/3333}a"},
-      {"CraftedReplyWithKeysInside",
-       {{"\x1b]11;rgb:0/0/0\r\x1b[Aevil\x1bZ\x1b[M #!", 0ms}, {"more\x07", 2s}, {"ok", 10ms}}, "ok"},
-      {"LoneEscCountsAtTheNextByte", {{"\x1b", 0ms}, {"a", 2s}}, "{1B}a"},
-      {"LoneEscCountsOnceTheRepliesAreIn", {{"\x1b", 0ms}, {"\x1b[?6c", 2s}}, "{1B}{DA}"},
-  };
-  for (const SlowCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TimedCase& c : cases) {
     KeyDecoder decoder;
-    decoder.ExpectReplies();
+    if (c.repliesAwaited) decoder.ExpectReplies();
     Recorder out;
-    TimePoint now = kStart;
-    for (const Step& step : c.steps) {
-      now += step.after;
-      decoder.Flush(now, out);
-      Feed(decoder, step.bytes, now, out);
+    for (const TimedStep& step : c.steps) {
+      const TimePoint at = kStart + step.at;
+      if (step.bytes.empty()) {
+        decoder.Flush(at, out);
+      } else {
+        Feed(decoder, step.bytes, at, out);
+      }
+      const std::optional<TimePoint> wanted =
+          step.deadline ? std::optional<TimePoint>(kStart + *step.deadline) : std::nullopt;
+      EXPECT_EQ(decoder.Deadline(), wanted) << c.name << ", after the step at " << step.at.count() << " ms";
     }
-    decoder.Flush(now + 1s, out);
-    EXPECT_EQ(out.text, c.expected);
+    EXPECT_EQ(out.text, c.expected) << c.name;
   }
-}
-
-TEST(KeyDecoder, OnceTheRepliesAreInEscWaitsOnlyItsShortTime) {
-  KeyDecoder decoder;
-  decoder.ExpectReplies();
-  Recorder out;
-  Feed(decoder, "\x1b", kStart, out);
-  EXPECT_FALSE(decoder.Deadline().has_value()) << "held while a reply may be under way";
-  Feed(decoder, "[?1;2c\x1b", kStart + 1s, out);
-  EXPECT_FALSE(decoder.AwaitingReplies());
-  ASSERT_TRUE(decoder.Deadline().has_value());
-  decoder.Flush(kStart + 1s + KeyDecoder::kEscTimeout, out);
-  EXPECT_EQ(out.text, "{DA}{1B}");
-}
-
-TEST(KeyDecoder, StringLeftUnfinishedIsDroppedAtItsTimeout) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b]11;rgb:1010/2020", kStart, out);
-  decoder.Flush(kStart + KeyDecoder::kStringTimeout, out);
-  EXPECT_EQ(out.text, "");
-  EXPECT_FALSE(decoder.Deadline().has_value());
-  Feed(decoder, "x", kStart + KeyDecoder::kStringTimeout + 1ms, out);
-  EXPECT_EQ(out.text, "x");
 }
 
 }  // namespace
