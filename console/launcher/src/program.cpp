@@ -71,6 +71,12 @@ std::unique_ptr<Backend> ChooseBackend(int& failure) {
   return MakeStdinBackend();  // no terminal at all: keys from standard input
 }
 
+[[noreturn]] void OutOfMemory() {
+  terminal::RestoreTerminalAtOnce();
+  WriteErrnoLine(ProgramName(), "cannot start", ENOMEM);
+  std::_Exit(kCannotStart);
+}
+
 // Ended by Ctrl-C: end the way a POSIX program ended by it does.
 [[noreturn]] void EndAsInterrupted() {
   std::signal(SIGINT, SIG_DFL);
@@ -81,23 +87,19 @@ std::unique_ptr<Backend> ChooseBackend(int& failure) {
 }  // namespace
 
 int RunProgram(ProgramMain program) {
+  // The programs allocate only while they start. Too little memory for
+  // that is one plain line and status 1, never an abort: with so little
+  // the C++ runtime may not even have room to throw.
+  std::set_new_handler(OutOfMemory);
   int failure = 0;
-  std::unique_ptr<Backend> backend;
-  std::unique_ptr<Pc> machine;
-  try {
-    backend = ChooseBackend(failure);
-    if (backend == nullptr) {
-      WriteErrnoLine(ProgramName(), "cannot use the terminal", failure);
-      return kCannotStart;
-    }
-    // Off the stack (its screen and keyboard buffer are 9 KB): the programs
-    // run under a `ulimit -s` of a few kilobytes.
-    machine = std::make_unique<Pc>(*backend);  // starts as after a mode set
-  } catch (const std::bad_alloc&) {
-    backend.reset();  // the terminal as found
-    WriteErrnoLine(ProgramName(), "cannot start", ENOMEM);
+  std::unique_ptr<Backend> backend = ChooseBackend(failure);
+  if (backend == nullptr) {
+    WriteErrnoLine(ProgramName(), "cannot use the terminal", failure);
     return kCannotStart;
   }
+  // Off the stack (its screen and keyboard buffer are 9 KB): the programs
+  // run under a `ulimit -s` of a few kilobytes.
+  const std::unique_ptr<Pc> machine = std::make_unique<Pc>(*backend);  // starts as after a mode set
   Pc& pc = *machine;
   // The program ends as it does in the tests: a ProgramEnd unwinds its
   // stack, so its destructors run, and lands here.

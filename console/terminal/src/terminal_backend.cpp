@@ -453,4 +453,6 @@ std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options) {
   return backend;
 }
 
+void RestoreTerminalAtOnce() { TerminalSetup::EmergencyRestore(); }
+
 }  // namespace console::terminal
