@@ -29,7 +29,8 @@ Files:
 
 Exit status:
   0    quit from the menu
-  1    the terminal cannot draw the screen (TERM unset or dumb), or
+  1    the terminal cannot draw the screen (TERM unset or dumb) or cannot
+       be used (no descriptor left), too little memory to start, or
        standard output could not take the farewell
   2    an argument the reader does not take
   130  ended by Ctrl-C, or by the end of standard input with no terminal
