@@ -207,7 +207,7 @@ TEST(TerminalFault, StandardOutputToAFullDeviceIsAWriteErrorAfterTheRestore) {
 // of the README's table; the terminal is always as found, and the form
 // touches no file unless it runs.
 struct LimitCase {
-  const char* name;
+  std::string name;
   int resource;
   unsigned long value;
   const char* binary;
@@ -284,42 +284,42 @@ TEST_P(UnderLimit, RunsOrEndsAsTheTableSaysWithTheTerminalRestored) {
 
 constexpr unsigned long kKiB = 1024;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UnderLimit,
-    testing::Values(
-        // From about the least the system's loader itself starts in.
-        LimitCase{"ReaderStack12KiB", RLIMIT_STACK, 12 * kKiB, READER_BINARY, 0, nullptr, true},
-        LimitCase{"ReaderStack16KiB", RLIMIT_STACK, 16 * kKiB, READER_BINARY, 0},
-        LimitCase{"ReaderStack20KiB", RLIMIT_STACK, 20 * kKiB, READER_BINARY, 0},
-        LimitCase{"ReaderStack24KiB", RLIMIT_STACK, 24 * kKiB, READER_BINARY, 0},
-        LimitCase{"ReaderStack32KiB", RLIMIT_STACK, 32 * kKiB, READER_BINARY, 0},
-        LimitCase{"ReaderStack64KiB", RLIMIT_STACK, 64 * kKiB, READER_BINARY, 0},
-        LimitCase{"FormStack12KiB", RLIMIT_STACK, 12 * kKiB, APPLYFORM_BINARY, 0, nullptr, true},
-        LimitCase{"FormStack16KiB", RLIMIT_STACK, 16 * kKiB, APPLYFORM_BINARY, 0},
-        LimitCase{"FormStack20KiB", RLIMIT_STACK, 20 * kKiB, APPLYFORM_BINARY, 0},
-        LimitCase{"FormStack24KiB", RLIMIT_STACK, 24 * kKiB, APPLYFORM_BINARY, 0},
-        LimitCase{"FormStack32KiB", RLIMIT_STACK, 32 * kKiB, APPLYFORM_BINARY, 0},
-        LimitCase{"FormStack64KiB", RLIMIT_STACK, 64 * kKiB, APPLYFORM_BINARY, 0},
-        // Descriptors: the loader needs one beyond the standard streams, the
-        // terminal backend three (the terminal and its signal pipe), the
-        // form one for WEXLNET.APP and one for the backup in the making.
-        LimitCase{"ReaderThreeDescriptors", RLIMIT_NOFILE, 3, READER_BINARY, 127, "error while loading shared libraries"},
-        LimitCase{"ReaderFourDescriptors", RLIMIT_NOFILE, 4, READER_BINARY, 1,
-                  "reader: cannot use the terminal: Too many open files"},
-        LimitCase{"ReaderFiveDescriptors", RLIMIT_NOFILE, 5, READER_BINARY, 1,
-                  "reader: cannot use the terminal: Too many open files"},
-        LimitCase{"ReaderSixDescriptors", RLIMIT_NOFILE, 6, READER_BINARY, 0},
-        LimitCase{"FormThreeDescriptors", RLIMIT_NOFILE, 3, APPLYFORM_BINARY, 127, "error while loading shared libraries"},
-        LimitCase{"FormFourDescriptors", RLIMIT_NOFILE, 4, APPLYFORM_BINARY, 1,
-                  "applyform: cannot use the terminal: Too many open files"},
-        LimitCase{"FormFiveDescriptors", RLIMIT_NOFILE, 5, APPLYFORM_BINARY, 1,
-                  "applyform: cannot use the terminal: Too many open files"},
-        LimitCase{"FormSixDescriptors", RLIMIT_NOFILE, 6, APPLYFORM_BINARY, 4,
-                  "applyform: cannot create WEXLNET.APP: Too many open files"},
-        LimitCase{"FormSevenDescriptors", RLIMIT_NOFILE, 7, APPLYFORM_BINARY, 4,
-                  "applyform: cannot back up WEXLNET.APP as WEXLNET.BAK: Too many open files"},
-        LimitCase{"FormEightDescriptors", RLIMIT_NOFILE, 8, APPLYFORM_BINARY, 0}),
-    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+std::vector<LimitCase> LimitCases() {
+  std::vector<LimitCase> cases;
+  // Stacks from about the least the system's loader itself starts in: at
+  // 12 KiB the program may still overflow (the loader left it next to
+  // nothing), from 16 KiB it runs.
+  for (const auto& [binary, program] : {std::pair{READER_BINARY, "Reader"}, std::pair{APPLYFORM_BINARY, "Form"}})
+    for (unsigned long kib : {12, 16, 20, 24, 32, 64})
+      cases.push_back({std::string(program) + "Stack" + std::to_string(kib) + "KiB", RLIMIT_STACK, kib * kKiB, binary,
+                       0, nullptr, kib < 16});
+  const LimitCase more[] = {
+    // Descriptors: the loader needs one beyond the standard streams, the
+    // terminal backend three (the terminal and its signal pipe), the
+    // form one for WEXLNET.APP and one for the backup in the making.
+    LimitCase{"ReaderThreeDescriptors", RLIMIT_NOFILE, 3, READER_BINARY, 127, "error while loading shared libraries"},
+    LimitCase{"ReaderFourDescriptors", RLIMIT_NOFILE, 4, READER_BINARY, 1,
+              "reader: cannot use the terminal: Too many open files"},
+    LimitCase{"ReaderFiveDescriptors", RLIMIT_NOFILE, 5, READER_BINARY, 1,
+              "reader: cannot use the terminal: Too many open files"},
+    LimitCase{"ReaderSixDescriptors", RLIMIT_NOFILE, 6, READER_BINARY, 0},
+    LimitCase{"FormThreeDescriptors", RLIMIT_NOFILE, 3, APPLYFORM_BINARY, 127, "error while loading shared libraries"},
+    LimitCase{"FormFourDescriptors", RLIMIT_NOFILE, 4, APPLYFORM_BINARY, 1,
+              "applyform: cannot use the terminal: Too many open files"},
+    LimitCase{"FormFiveDescriptors", RLIMIT_NOFILE, 5, APPLYFORM_BINARY, 1,
+              "applyform: cannot use the terminal: Too many open files"},
+    LimitCase{"FormSixDescriptors", RLIMIT_NOFILE, 6, APPLYFORM_BINARY, 4,
+              "applyform: cannot create WEXLNET.APP: Too many open files"},
+    LimitCase{"FormSevenDescriptors", RLIMIT_NOFILE, 7, APPLYFORM_BINARY, 4,
+              "applyform: cannot back up WEXLNET.APP as WEXLNET.BAK: Too many open files"},
+    LimitCase{"FormEightDescriptors", RLIMIT_NOFILE, 8, APPLYFORM_BINARY, 0},
+  };
+  cases.insert(cases.end(), std::begin(more), std::end(more));
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnderLimit, testing::ValuesIn(LimitCases()),
+                         [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
 // A sparse WEXLNET.APP of 4 GB: never copied (that took half a minute and
 // held every signal), refused as it stands; SIGTERM sent at once finds
