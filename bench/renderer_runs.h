@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer.h"
 #include "bench/shown_frame.h"
 #include "bench/workloads.h"
 #include "terminal/colour.h"
@@ -16,7 +17,8 @@
 namespace bench {
 
 struct PeerFigures {
-  std::string name;  // "ncurses-best", "termbox", "tickit"
+  PeerId id = PeerId::NcursesBest;
+  std::string name;  // its kPeers name
   bool measured = false;
   std::string note;  // why not, or what differs in the final screen
   std::uint64_t bytes = 0;
@@ -41,6 +43,7 @@ struct ModeFigures {
   std::uint64_t lowerBoundBytes = 0;
   std::uint64_t scrollLowerBoundBytes = 0;  // when the terminal may scroll too
   std::uint64_t textFloorBytes = 0;
+  std::uint64_t colourFloorBytes = 0;  // the text floor and the least colour changes
   double maxFrameOverFullRedraw = 0;       // worst frame's bytes / drawing that screen afresh
   // CPU medians, the timer's own cost taken off.
   std::int64_t cpuNsPerFrame = 0;          // median
@@ -68,9 +71,9 @@ struct ModeFigures {
   std::int64_t vtermCpuNs = -1;
   std::vector<PeerFigures> peers;
 
-  const PeerFigures* Peer(const std::string& name) const {
+  const PeerFigures* Peer(PeerId id) const {
     for (const PeerFigures& p : peers)
-      if (p.name == name) return &p;
+      if (p.id == id) return &p;
     return nullptr;
   }
 };

@@ -8,7 +8,7 @@
 
 namespace bench {
 
-TickitPeer::TickitPeer(ColourMode mode, int rows, int columns) : mode_(mode) {
+TickitPeer::TickitPeer(ColourMode mode, int rows, int columns) : mode_(mode), columns_(columns) {
   TickitTermBuilder builder{};
   builder.termtype = mode == ColourMode::Ansi16 ? "xterm" : "xterm-256color";
   builder.open = TickitTermBuilder::TICKIT_NO_OPEN;
@@ -61,15 +61,15 @@ TickitPen* TickitPeer::PenFor(const PeerCell& cell) {
   return pen;
 }
 
-void TickitPeer::Prepare(const PeerFrame& frame) {
-  puts_.clear();
-  for (const PeerCell& c : frame.changed) {
+void TickitPeer::Runs(const std::vector<PeerCell>& cells, std::vector<Put>& puts) {
+  puts.clear();
+  for (const PeerCell& c : cells) {
     TickitPen* pen = PenFor(c);
     // A cell right after the last run's, in its pen, joins that run.
-    if (puts_.empty() || puts_.back().row != c.row || puts_.back().column + puts_.back().cells != c.column ||
-        puts_.back().pen != pen)
-      puts_.push_back({c.row, c.column, 0, pen, {}});
-    Put& put = puts_.back();
+    if (puts.empty() || puts.back().row != c.row || puts.back().column + puts.back().cells != c.column ||
+        puts.back().pen != pen)
+      puts.push_back({c.row, c.column, 0, pen, {}});
+    Put& put = puts.back();
     ++put.cells;
     const char32_t u = c.glyph;
     if (u < 0x80) {
@@ -83,13 +83,26 @@ void TickitPeer::Prepare(const PeerFrame& frame) {
       put.text += static_cast<char>(0x80 | (u & 0x3F));
     }
   }
+}
+
+void TickitPeer::Prepare(const PeerFrame& frame) {
+  Runs(frame.changed, puts_);
+  scroll_ = frame.scroll;
+  Runs(frame.changedAfterScroll, scrolledPuts_);
   cursorVisible_ = frame.cursorVisible;
   cursorRow_ = frame.cursorRow;
   cursorColumn_ = frame.cursorColumn;
 }
 
 void TickitPeer::Frame() {
-  for (const Put& p : puts_) {
+  // The band the program scrolled, when the terminal can scroll it; else
+  // every changed cell.
+  const std::vector<Put>* puts = &puts_;
+  if (scroll_.lines != 0) {
+    const TickitRect band{scroll_.top, 0, scroll_.bottom - scroll_.top + 1, columns_};
+    if (tickit_term_scrollrect(term_, band, scroll_.lines, 0)) puts = &scrolledPuts_;
+  }
+  for (const Put& p : *puts) {
     tickit_renderbuffer_setpen(buffer_, p.pen);
     tickit_renderbuffer_text_at(buffer_, p.row, p.column, p.text.c_str());
   }

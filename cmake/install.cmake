@@ -1,8 +1,8 @@
 # What `cmake --install` puts under the prefix and what `cpack -G DEB` packs:
-# the two programs, their manual pages, the changelog and the licence as
-# Debian keeps them (tools/lint-package.sh checks the package with
-# lintian). Read after the whole tree, so the programs' targets exist
-# wherever their folders are.
+# the two programs, their manual pages, the reader's bash completion, the
+# changelog and the licence as Debian keeps them (tools/lint-package.sh
+# checks the package with lintian). Read after the whole tree, so the
+# programs' targets exist wherever their folders are.
 include(GNUInstallDirs)
 
 # zintra_gzip(<source> <output>): <output> as gzip -9n makes it (no name or
@@ -23,6 +23,9 @@ foreach(program reader applyform)
     install(FILES ${package_dir}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endforeach()
+if(TARGET reader AND ZINTRA_READER_COMPLETION)
+  install(FILES ${ZINTRA_READER_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
 zintra_gzip(${PROJECT_SOURCE_DIR}/docs/package/changelog ${package_dir}/changelog.gz)
 install(FILES ${package_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence in Debian's copyright format: LICENSE's text from its grant on,
@@ -76,4 +79,6 @@ if(ZINTRA_DPKG_SHLIBDEPS AND ZINTRA_FILE)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
+# The optional SSH service's package, beside the main one.
+include(${CMAKE_CURRENT_LIST_DIR}/ssh_package.cmake)
 include(CPack)

@@ -23,6 +23,8 @@ packages=(
   lintian                     # checks the Debian package (tools/lint-package.sh)
   emscripten                  # the browser edition (WebAssembly)
   chromium                    # the page tests, headless
+  openssh-server openssh-client  # the issue over SSH: sshd and ssh in its tests and tools/serve-ssh.sh
+  python3-asyncssh            # many SSH clients at once: the limits' tests, the SSH load benchmark
 )
 # The page tests run on node and npm. A node from elsewhere (say, NodeSource)
 # brings its own npm, which Debian's npm package would conflict with.
@@ -37,7 +39,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "installing: ${missing[*]}"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Only sshd's program is wanted: the package's own service is kept from
+  # starting (a policy-rc.d for the install) where no policy is in place.
+  policy=""
+  if [[ " ${missing[*]} " == *" openssh-server "* ]] && [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 0755 "$policy"
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" ||
+    { [ -z "$policy" ] || $sudo rm -f "$policy"; exit 1; }
+  [ -z "$policy" ] || $sudo rm -f "$policy"
 fi
 
 # The npm packages of the page tests and of the benchmark (headless

@@ -59,6 +59,15 @@
   let session = null;
   let fileUrl = null;
 
+  // The issue a site made by `issuec web` carries, fetched once.
+  let issue = null;
+  function issueFile() {
+    return (issue ||= fetch('issue.bin').then(async (response) => {
+      if (!response.ok) throw new Error('cannot load issue.bin');
+      return new Uint8Array(await response.arrayBuffer());
+    }));
+  }
+
   async function start(name) {
     if (session) session.stopped = true;
     const run = (session = new Session(name));
@@ -74,6 +83,15 @@
       if (run.stopped) return;
       run.module = { zintraPage: run, printErr: (text) => console.warn(text) };
       await window[programs[name].factory](run.module);
+      // The web kit's reader takes its issue now, then starts.
+      if (run.module._zintra_issue_file) {
+        const bytes = await issueFile();
+        if (run.stopped) return;
+        const room = run.module._zintra_issue_file_room();
+        run.module.HEAPU8.set(bytes.subarray(0, room), run.module._zintra_issue_file());
+        run.module._zintra_issue_file_length(bytes.length);
+        run.module.callMain([]);
+      }
       run.ready = true;
     } catch (error) {
       if (!run.stopped) statusLine.textContent = 'The program could not start: ' + error.message;

@@ -33,6 +33,7 @@ class PtyTerminal {
     std::string standardOutput{};
     bool outputToClosedPipe = false;
     bool ignoreHangup = false;  // as under nohup
+    bool ignoreSuspend = false;  // SIGTSTP ignored, as zintra-session starts a program
     // Typed on the terminal before the program starts, in the modes a
     // shell leaves (cooked: Enter's CR queued as LF).
     std::string typedBeforeStart{};

@@ -86,7 +86,7 @@ std::unique_ptr<Backend> ChooseBackend(int& failure) {
 
 }  // namespace
 
-int RunProgram(ProgramMain program) {
+int RunProgram(ProgramMain program, BackendLayer layer) {
   // The programs allocate only while they start. Too little memory for
   // that is one plain line and status 1, never an abort: with so little
   // the C++ runtime may not even have room to throw.
@@ -97,6 +97,7 @@ int RunProgram(ProgramMain program) {
     WriteErrnoLine(ProgramName(), "cannot use the terminal", failure);
     return kCannotStart;
   }
+  if (layer) backend = layer(std::move(backend));
   // Off the stack (its screen and keyboard buffer are 9 KB): the programs
   // run under a `ulimit -s` of a few kilobytes.
   const std::unique_ptr<Pc> machine = std::make_unique<Pc>(*backend);  // starts as after a mode set
