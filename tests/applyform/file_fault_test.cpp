@@ -73,13 +73,15 @@ bool CurrentFolderGone() {
 }
 
 // In the child: a watcher that acts on the form's directory once the form
-// has made WEXLNET.APP (during its opening fade, before the first block).
+// has made WEXLNET.APP and opened it (during its opening fade, before the
+// first block).
 std::function<bool()> OnceTheFileExists(std::function<void()> act) {
   return [act] {
     const pid_t watcher = fork();
     if (watcher < 0) return false;
     if (watcher > 0) return true;
     for (int tries = 0; tries < 20000 && !fs::exists(kFile); ++tries) usleep(500);
+    usleep(50000);  // past the create's own checks; the fade lasts a second
     act();
     _exit(0);
   };
