@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the browser edition into build-web/site/: the page (web/), the two
-# programs as WebAssembly, and the font's notice. Serve that folder with any
-# static file server, e.g. `python3 -m http.server -d build-web/site`.
+# Builds the browser edition into build-web/site/: the page (web/) with the
+# issue's text, share picture and icons (tools/webissue), the two programs as
+# WebAssembly, the service worker and the font's notice. The scripts, styles
+# and WebAssembly get content-hashed names (cached for a year; the page and
+# sw.js revalidate), and every file but the PNGs a .gz and a .br beside it.
+# docs/nginx-site.conf serves it; any static file server will do for a try,
+# e.g. `python3 -m http.server -d build-web/site`.
 #
-# The issue compiler and the font generator run at build time, so they are
-# built for this machine first (build-web/host) and handed to the Emscripten
-# build (build-web/wasm).
+# The issue compiler, the font generator and webissue run at build time, so
+# they are built for this machine first (build-web/host) and handed to the
+# Emscripten build (build-web/wasm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +23,7 @@ flags=()
 
 # The host tools build as in the main build (its default type, where they are tested).
 cmake -S . -B "$host" "${flags[@]}" -DZINTRA_TESTS=OFF -DZINTRA_BENCH=OFF >/dev/null
-cmake --build "$host" -j"$jobs" --target issuec vgafont
+cmake --build "$host" -j"$jobs" --target issuec vgafont webissue
 
 # Debian's emscripten finds its JavaScript helpers (acorn, ...) only there.
 export NODE_PATH=/usr/share/nodejs
@@ -30,7 +34,34 @@ cmake --build "$wasm" -j"$jobs" --target reader_page applyform_page
 
 rm -rf "$site"
 mkdir -p "$site"
-cp web/* "$site"/
+"$host"/bin/webissue web/index.html "$site"
+cp web/zintra.js web/zintra.css web/manifest.webmanifest console/web/LICENSE.libansilove "$site"/
 cp "$wasm"/bin/reader.js "$wasm"/bin/reader.wasm "$wasm"/bin/applyform.js "$wasm"/bin/applyform.wasm "$site"/
-cp console/web/LICENSE.libansilove "$site"/
-echo "built $site: serve it with any static file server, e.g. python3 -m http.server -d $site 8000"
+
+# Content-hashed names, each file after those it names: the modules, then
+# the page's script (which names them), then the style sheet.
+cd "$site"
+hashed=()
+for file in reader.wasm applyform.wasm reader.js applyform.js zintra.js zintra.css; do
+  name=${file%.*}.$(sha256sum "$file" | cut -c1-12).${file##*.}
+  mv "$file" "$name"
+  pattern=$(printf '%s' "$file" | sed 's/\./\\./g')
+  for namer in index.html reader.js applyform.js zintra.js; do
+    if [ -f "$namer" ]; then sed -i "s/\b$pattern\b/$name/g" "$namer"; fi
+  done
+  hashed+=("$name")
+done
+
+# The service worker: this build's files and a version made of them all.
+files=(./ LICENSE.libansilove manifest.webmanifest title.png icon.svg icon-192.png icon-512.png "${hashed[@]}")
+version=$(cat index.html "${hashed[@]}" manifest.webmanifest | sha256sum | cut -c1-12)
+list=$(printf "'%s', " "${files[@]}")
+sed -e "s/BUILD_VERSION/$version/" -e "s|BUILD_FILES|[${list%, }]|" ../../web/sw.js > sw.js
+
+for file in *; do
+  case $file in *.png) continue ;; esac
+  gzip -9 -n -k -f "$file"
+  brotli -q 11 -k -f "$file"
+done
+cd - >/dev/null
+echo "built $site: serve it as docs/nginx-site.conf shows, or try it with python3 -m http.server -d $site 8000"

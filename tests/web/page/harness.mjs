@@ -16,7 +16,8 @@ export const nativeBin = process.env.ZINTRA_NATIVE_BIN || path.join(repo, 'build
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Any static server will do; this one is twenty lines and needs nothing.
@@ -58,7 +59,9 @@ export function launch() {
 
 // `beforeRun` runs in the page on each module before its program starts,
 // with the module's FS (for the form), to set up what the test needs.
-export async function openProgram(browser, server, { program = 'reader', context: options = {}, beforeRun } = {}) {
+// `address`: a fragment to load the reader at (#news); `noProgram`: the
+// page without waiting for a program's first frame (no JavaScript).
+export async function openProgram(browser, server, { program = 'reader', address = '', context: options = {}, beforeRun, noProgram = false } = {}) {
   const context = await browser.newContext({ acceptDownloads: true, ...options });
   const page = await context.newPage();
   if (beforeRun) {
@@ -76,8 +79,8 @@ export async function openProgram(browser, server, { program = 'reader', context
   }
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
-  await page.goto(server.url + (program === 'applyform' ? '#applyform' : ''));
-  await page.waitForFunction(() => window.zintra && window.zintra.frames.length > 0);
+  await page.goto(server.url + (program === 'applyform' ? '#applyform' : address));
+  if (!noProgram) await page.waitForFunction(() => window.zintra && window.zintra.frames.length > 0);
   return { context, page, errors };
 }
 
