@@ -22,6 +22,8 @@ packages=(
   dpkg-dev file               # dpkg-shlibdeps: the Debian package's library versions
   emscripten                  # the browser edition (WebAssembly)
   chromium                    # the page tests, headless
+  brotli                      # the web edition's precompressed .br files
+  nginx-light libnginx-mod-http-brotli-static  # the page tests serve the site as docs/nginx-site.conf does
 )
 # The page tests run on node and npm. A node from elsewhere (say, NodeSource)
 # brings its own npm, which Debian's npm package would conflict with.
@@ -36,7 +38,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "installing: ${missing[*]}"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # nginx is here for the tests, which start their own on a loopback port:
+  # its package's service (port 80 on every address) is not started.
+  no_start=""
+  if [[ " ${missing[*]} " == *" nginx-light "* ]] && [ ! -e /usr/sbin/policy-rc.d ]; then
+    no_start=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$no_start" >/dev/null
+    $sudo chmod 755 "$no_start"
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" || status=$?
+  if [ -n "$no_start" ]; then $sudo rm -f "$no_start"; fi
+  [ "${status:-0}" -eq 0 ] || exit "$status"
 fi
 
 # The npm packages of the page tests and of the benchmark (headless
