@@ -21,8 +21,14 @@ const types = {
 };
 
 // Any static server will do; this one is twenty lines and needs nothing.
+// `offline(true)` makes it drop every connection, as a lost network would.
 export function serve(root = site) {
+  let down = false;
   const server = http.createServer((request, response) => {
+    if (down) {
+      request.socket.destroy();
+      return;
+    }
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -34,7 +40,11 @@ export function serve(root = site) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => server.close(),
+        offline: (value) => { down = value; },
+      });
     });
   });
 }
