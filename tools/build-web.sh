@@ -3,7 +3,8 @@
 # issue's text, share picture and icons (tools/webissue), the two programs as
 # WebAssembly, the service worker and the font's notice. The scripts, styles
 # and WebAssembly get content-hashed names (cached for a year; the page and
-# sw.js revalidate), and every file but the PNGs a .gz and a .br beside it.
+# sw.js revalidate), and every file but the PNGs a .gz (zopfli) and a .br
+# (brotli) beside it.
 # docs/nginx-site.conf serves it; any static file server will do for a try,
 # e.g. `python3 -m http.server -d build-web/site`.
 #
@@ -60,7 +61,7 @@ sed -e "s/BUILD_VERSION/$version/" -e "s|BUILD_FILES|[${list%, }]|" ../../web/sw
 
 for file in *; do
   case $file in *.png) continue ;; esac
-  gzip -9 -n -k -f "$file"
+  zopfli "$file"  # gzip's format, some 4% smaller than gzip -9
   brotli -q 11 -k -f "$file"
 done
 cd - >/dev/null

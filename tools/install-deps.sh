@@ -22,7 +22,7 @@ packages=(
   dpkg-dev file               # dpkg-shlibdeps: the Debian package's library versions
   emscripten                  # the browser edition (WebAssembly)
   chromium                    # the page tests, headless
-  brotli                      # the web edition's precompressed .br files
+  brotli zopfli               # the web edition's precompressed .br and .gz files
   nginx-light libnginx-mod-http-brotli-static  # the page tests serve the site as docs/nginx-site.conf does
 )
 # The page tests run on node and npm. A node from elsewhere (say, NodeSource)
