@@ -33,6 +33,13 @@ Exit status:
        not a regular file, a symbolic link, in use by another form),
        101 disk full, 150-162 disk faults
   255  ended by Ctrl-C, or by the end of standard input with no terminal
-)"};
+The form has no plain-text mode: on a terminal that cannot draw, fill it in
+from a colour terminal such as xterm, or set TERM to this terminal's type.
+)",
+    {},
+    false,
+    console::CannotDraw::Refuse,
+    "the form is a painted screen: fill it in from a colour terminal such as xterm, "
+    "or set TERM to this terminal's own type"};
 
 }  // namespace applyform

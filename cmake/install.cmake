@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix and what `cpack -G DEB` packs:
-# the two programs, their manual pages and the licence. Read after the whole
+# the two programs, their manual pages, the reader's bash completion and the
+# licence. Read after the whole
 # tree, so the programs' targets exist wherever their folders are.
 include(GNUInstallDirs)
 
@@ -9,6 +10,9 @@ foreach(program reader applyform)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endforeach()
+if(TARGET reader AND ZINTRA_READER_COMPLETION)
+  install(FILES ${ZINTRA_READER_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME zintra)

@@ -173,6 +173,7 @@ in_root "set -ex
   cmake --install . --prefix /tmp/prefix
   test -x /tmp/prefix/bin/reader && test -x /tmp/prefix/bin/applyform
   test -f /tmp/prefix/share/man/man1/reader.1 && test -f /tmp/prefix/share/man/man1/applyform.1
+  grep -q top-picks /tmp/prefix/share/bash-completion/completions/reader
   cpack -G DEB
   deb=\$(ls zintra_*.deb)
   version=\$(dpkg-deb -f \"\$deb\" Version)

@@ -54,6 +54,76 @@ TEST(CommandLine, NoArgumentVectorAtAllRuns) {
   EXPECT_EQ(console::ReadCommandLine(0, argv).action, CommandLineAction::Run);
 }
 
+// A program's own options, as a program with operands and a value-taking
+// option reads them.
+constexpr console::ProgramOption kOptions[] = {
+    {"--list"},
+    {"--color", console::OptionValue::Optional},
+    {"--door", console::OptionValue::Required},
+};
+constexpr console::CommandLineText kProgram{"program", "", kOptions, true};
+
+struct OptionCase {
+  const char* name;
+  std::vector<const char*> arguments;
+  CommandLineAction action;
+  const char* refused;
+  std::vector<std::string> given;  // "--list", "--color=", "--color=never": given, with that value
+  std::vector<std::string> operands;
+};
+
+TEST(CommandLine, ProgramOptionsAndOperandsInAnyOrder) {
+  const OptionCase cases[] = {
+      {"flag", {"--list"}, CommandLineAction::Run, nullptr, {"--list"}, {}},
+      {"optional value left out", {"--color"}, CommandLineAction::Run, nullptr, {"--color"}, {}},
+      {"optional value given", {"--color=never"}, CommandLineAction::Run, nullptr, {"--color=never"}, {}},
+      {"empty value", {"--color="}, CommandLineAction::Run, nullptr, {"--color="}, {}},
+      {"the last one counts", {"--color=always", "--color=never"}, CommandLineAction::Run, nullptr,
+       {"--color=never"}, {}},
+      {"required value attached", {"--door=DOOR.SYS"}, CommandLineAction::Run, nullptr, {"--door=DOOR.SYS"}, {}},
+      {"required value next", {"--door", "--list"}, CommandLineAction::Run, nullptr, {"--door=--list"}, {}},
+      {"operands among options", {"news", "--list", "-", "about"}, CommandLineAction::Run, nullptr, {"--list"},
+       {"news", "-", "about"}},
+      {"after -- all are operands", {"--", "--list", "--help"}, CommandLineAction::Run, nullptr, {},
+       {"--list", "--help"}},
+      {"help among them answers", {"news", "--help", "--bogus"}, CommandLineAction::Help, nullptr, {}, {}},
+      {"a flag with a value", {"--list=3"}, CommandLineAction::ValueNotTaken, "--list=3", {}, {}},
+      {"a required value missing", {"--list", "--door"}, CommandLineAction::ValueMissing, "--door", {}, {}},
+      {"a prefix is no option", {"--col"}, CommandLineAction::Unknown, "--col", {}, {}},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<const char*> argv{"program"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const console::CommandLineRequest request =
+        console::ReadCommandLine(static_cast<int>(argv.size()), argv.data(), kProgram);
+    EXPECT_EQ(request.action, c.action);
+    if (c.refused != nullptr) {
+      EXPECT_EQ(request.argument, c.refused);
+    }
+    if (c.action != CommandLineAction::Run) continue;
+    std::vector<std::string> given;
+    for (const console::ProgramOption& option : kOptions) {
+      const console::GivenOption o = request.Option(option.spelling);
+      if (o.given) given.push_back(std::string(option.spelling) + (o.hasValue ? "=" + std::string(o.value) : ""));
+    }
+    EXPECT_EQ(given, c.given);
+    EXPECT_EQ(std::vector<std::string>(request.Operands().begin(), request.Operands().end()), c.operands);
+  }
+}
+
+TEST(CommandLine, OperandsBeyondTheirRoomAreRefused) {
+  std::vector<std::string> words(console::kMaxOperands + 1, "news");
+  std::vector<const char*> argv{"program"};
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  const console::CommandLineRequest request =
+      console::ReadCommandLine(static_cast<int>(argv.size()), argv.data(), kProgram);
+  EXPECT_EQ(request.action, CommandLineAction::TooManyOperands);
+  argv.pop_back();
+  EXPECT_EQ(console::ReadCommandLine(static_cast<int>(argv.size()), argv.data(), kProgram).Operands().size(),
+            console::kMaxOperands);
+}
+
 TEST(TermCanDraw, OnlyUnsetEmptyAndDumbCannot) {
   EXPECT_FALSE(console::TermCanDraw(nullptr));
   EXPECT_FALSE(console::TermCanDraw(""));

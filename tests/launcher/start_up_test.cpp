@@ -76,7 +76,8 @@ TEST_P(CommandLine, AnswersAndTouchesNothing) {
     EXPECT_EQ(run.status, c.status);
     if (std::string(c.output_) == "USAGE") {
       const std::string usage = run.output;
-      EXPECT_EQ(usage.rfind(Replace("Usage: NAME [--help | --version]\n\n", program.name), 0), 0u) << usage;
+      EXPECT_EQ(usage.rfind(Replace("Usage: NAME ", program.name), 0), 0u) << usage;
+      EXPECT_NE(usage.find("--help | --version"), std::string::npos) << usage;
       EXPECT_NE(usage.find("Keys:\n"), std::string::npos) << usage;
       EXPECT_NE(usage.find("Exit status:\n  0 "), std::string::npos) << usage;
       EXPECT_NE(usage.find("\n  2    an argument"), std::string::npos) << usage;
@@ -137,47 +138,61 @@ TEST(CommandLine, HelpOnADumbTerminalDrawsNothing) {
 struct TermCase {
   const char* name;
   std::optional<std::string> term;
-  int status;  // -1: the program's own quit status
-  const char* error;
+  bool canDraw;
+  const char* spelt;  // as the refusal names it
 };
 
 void PrintTo(const TermCase& c, std::ostream* out) { *out << c.name; }
 class TerminalType : public ::testing::TestWithParam<TermCase> {};
 
+// A TERM that can draw: both draw and leave the alternate screen. One that
+// cannot: the form refuses before anything is touched, saying what to do
+// instead, and the reader reads line by line, with no escape at all.
 TEST_P(TerminalType, DecidesBeforeAnythingIsTouched) {
   const TermCase& c = GetParam();
   for (const Program& program : kBoth) {
     SCOPED_TRACE(program.name);
     ScratchFolder folder;
     WriteFile("WEXLNET.APP", kFinished);
-    const ProgramRunResult run = RunProgram({.binary = program.binary,
-                                             .input = Stream::Terminal,
-                                             .output = Stream::Terminal,
-                                             .terminal = true,
-                                             .terminalKeys = program.quitTerminalKeys,
-                                             .environment = {{"TERM", c.term}, {"COLORTERM", std::nullopt}}});
-    EXPECT_EQ(run.error, Replace(c.error, program.name));
-    if (c.status >= 0) {
-      EXPECT_EQ(run.status, c.status);
-      EXPECT_EQ(run.terminal, "") << "the terminal is left alone";
-      EXPECT_EQ(test_support::ReadFile("WEXLNET.APP"), kFinished);
-      EXPECT_EQ(folder.Names(), std::vector<std::string>{"WEXLNET.APP"});
-    } else {
+    const bool reader = &program == &kBoth[0];
+    const ProgramRunResult run =
+        RunProgram({.binary = program.binary,
+                    .input = Stream::Terminal,
+                    .output = Stream::Terminal,
+                    .terminal = true,
+                    .terminalKeys = c.canDraw || !reader ? program.quitTerminalKeys : "q\n",
+                    .environment = {{"TERM", c.term}, {"COLORTERM", std::nullopt}, {"PAGER", std::nullopt}}});
+    if (c.canDraw) {
+      EXPECT_EQ(run.error, "");
       EXPECT_EQ(run.status, program.quitStatus);
       EXPECT_NE(run.terminal.find("\x1b[?1049l"), std::string::npos) << "it drew, and left the alternate screen";
+      continue;
+    }
+    EXPECT_EQ(test_support::ReadFile("WEXLNET.APP"), kFinished);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"WEXLNET.APP"});
+    if (reader) {
+      EXPECT_EQ(run.error, "");
+      EXPECT_EQ(run.status, 0);
+      EXPECT_NE(run.terminal.find("\n1 News File"), std::string::npos) << run.terminal;
+      EXPECT_NE(run.terminal.find("reader coded by"), std::string::npos) << "the farewell";
+      EXPECT_EQ(run.terminal.find('\x1b'), std::string::npos) << run.terminal;
+    } else {
+      EXPECT_EQ(run.error, std::string("applyform: cannot draw with ") + c.spelt +
+                               ": the form is a painted screen: fill it in from a colour terminal such as "
+                               "xterm, or set TERM to this terminal's own type\n");
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.terminal, "") << "the terminal is left alone";
     }
   }
 }
 
-#define CANNOT_DRAW(term) "NAME: cannot draw with " term ": needs a colour terminal such as xterm\n"
-
 INSTANTIATE_TEST_SUITE_P(
     Table, TerminalType,
-    ::testing::Values(TermCase{"Unset", std::nullopt, 1, CANNOT_DRAW("TERM unset")},
-                      TermCase{"Empty", "", 1, CANNOT_DRAW("TERM unset")},
-                      TermCase{"Dumb", "dumb", 1, CANNOT_DRAW("TERM=dumb")},
-                      TermCase{"Xterm", "xterm-256color", -1, ""},
-                      TermCase{"Vt100", "vt100", -1, ""}),
+    ::testing::Values(TermCase{"Unset", std::nullopt, false, "TERM unset"},
+                      TermCase{"Empty", "", false, "TERM unset"},
+                      TermCase{"Dumb", "dumb", false, "TERM=dumb"},
+                      TermCase{"Xterm", "xterm-256color", true, ""},
+                      TermCase{"Vt100", "vt100", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With no terminal at all the screen lives in memory: TERM does not matter.
@@ -328,8 +343,9 @@ TEST(InATmuxPane, PlainLinesComeBelowTheRestoredScreen) {
        {"Runtime error 005 at 0000:00A3.", "applyform: cannot create WEXLNET.APP: Is a symbolic link"}},
       {"ReaderOnAFullDisk", "printf '\\000\\113\\r' | '" READER_BINARY "' >/dev/full", "1\n",
        {"reader: write error: No space left on device"}},
-      {"DumbTerminal", "TERM=dumb '" READER_BINARY "'", "1\n",
-       {"reader: cannot draw with TERM=dumb: needs a colour terminal such as xterm"}},
+      {"FormOnADumbTerminal", "TERM=dumb '" APPLYFORM_BINARY "'", "1\n",
+       {"applyform: cannot draw with TERM=dumb: the form is a painted screen: fill it in from a colour terminal "
+        "such as xterm, or set TERM to this terminal's own type"}},
   };
   for (const PaneCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -47,14 +47,12 @@ bool HaveTerminal() {
   return terminal;
 }
 
-void RefuseTerminalThatCannotDraw(std::string_view name) {
-  const char* term = std::getenv("TERM");
-  if (TermCanDraw(term)) return;
+[[noreturn]] void RefuseTerminalThatCannotDraw(const CommandLineText& text, const char* term) {
   PlainLine line;
-  line << name << ": cannot draw with ";
+  line << text.name << ": cannot draw with ";
   if (term == nullptr || *term == '\0') line << "TERM unset";
   else line.Shown("TERM=").Shown(term);
-  line << ": needs a colour terminal such as xterm";
+  line << ": " << text.cannotDrawAdvice;
   WriteLine(line);
   std::_Exit(kCannotStart);
 }
@@ -92,15 +90,21 @@ void WarnAboutCharacterSet(std::string_view name) {
 
 }  // namespace
 
-void StartUp(int argc, char** argv, const CommandLineText& text) {
+StartUpResult StartUp(int argc, char** argv, const CommandLineText& text) {
   OpenClosedStandardStreams();
   SetProgramName(text.name);
-  const CommandLineRequest request = ReadCommandLine(argc, argv);
-  if (request.action != CommandLineAction::Run) std::_Exit(AnswerCommandLine(request, text));
+  StartUpResult result{ReadCommandLine(argc, argv, text)};
+  if (result.commandLine.action != CommandLineAction::Run) std::_Exit(AnswerCommandLine(result.commandLine, text));
   // Without a terminal the screen lives only in memory: nothing to judge.
-  if (!HaveTerminal()) return;
-  RefuseTerminalThatCannotDraw(text.name);
+  if (!HaveTerminal()) return result;
+  const char* term = std::getenv("TERM");
+  if (!TermCanDraw(term)) {
+    if (text.cannotDraw == CannotDraw::Refuse) RefuseTerminalThatCannotDraw(text, term);
+    result.terminalCannotDraw = true;
+    return result;
+  }
   WarnAboutCharacterSet(text.name);
+  return result;
 }
 
 }  // namespace console
