@@ -1,64 +1,32 @@
 #include "issue_html.h"
 
-#include "console/cp437.h"
+#include "reader/entry_text.h"
 
 namespace webissue {
 namespace {
 
+using reader::CellText;
 using reader::IssueImage;
 using reader::MenuId;
 namespace layout = reader::layout;
 
-// Code page 437 bytes as UTF-8 (escaped), trailing blanks dropped.
-std::string Unicode(const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0 && bytes[count - 1] == ' ') --count;
-  std::string utf8;
-  for (std::size_t i = 0; i < count; ++i) {
-    char glyph[4];
-    utf8.append(glyph, console::Cp437ToUtf8(bytes[i], glyph));
-  }
-  return Escaped(utf8);
+std::string Field(const std::uint8_t* characters, int width) {
+  return Escaped(reader::ReadField(characters, width).Utf8());
 }
 
-std::string Trimmed(const std::uint8_t* bytes, std::size_t count) {
-  std::size_t first = 0;
-  while (first < count && bytes[first] == ' ') ++first;
-  return Unicode(bytes + first, count - first);
-}
-
-// One text line as HTML: a plain text as it stands (the viewer's colours
-// only mark the window's top line); a coloured one in spans of its
-// foreground colours, light grey left as the page's own.
-std::string LineHtml(const IssueImage& image, int entryNumber, int line) {
-  const layout::EntryRow& entry = layout::Entry(entryNumber);
-  const int length = std::min(reader::kLineWidth, entry.textLength - line * reader::kLineWidth);
-  const std::uint8_t* at = image.TextLine(entryNumber, line);
-  if (entry.kind == reader::TextKind::PlainText) return Unicode(at, static_cast<std::size_t>(length));
-  int end = length;
-  while (end > 0 && at[(end - 1) * 2] == ' ') --end;
+// A text line as HTML: its runs in spans of their foreground colours, the
+// page's own light grey (a plain text's, the viewer's colours only marking
+// the window's top line) left bare.
+std::string LineHtml(const CellText& line) {
   std::string html;
-  for (int column = 0; column < end;) {
-    if (at[column * 2] == ' ') {  // blanks between runs carry no colour
-      html += ' ';
-      ++column;
+  for (const reader::ColourRun& run : line.Runs()) {
+    const int colour = run.attribute & 0x0F;
+    if (colour == (reader::kPlainTextAttribute & 0x0F) || line.Text(run).find_first_not_of(' ') == std::string_view::npos) {
+      html += Escaped(line.Text(run));
       continue;
     }
-    const int colour = at[column * 2 + 1] & 0x0F;
-    std::string run;
-    int next = column;
-    // Blanks inside a run join it: a colour change shows only on glyphs.
-    while (next < end && ((at[next * 2 + 1] & 0x0F) == colour || at[next * 2] == ' ')) {
-      char glyph[4];
-      run.append(glyph, console::Cp437ToUtf8(at[next * 2], glyph));
-      ++next;
-    }
-    if (colour == 0x07) {
-      html += Escaped(run);
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      html += std::string("<span class=\"c") + kHex[colour] + "\">" + Escaped(run) + "</span>";
-    }
-    column = next;
+    static constexpr char kHex[] = "0123456789abcdef";
+    html += std::string("<span class=\"c") + kHex[colour] + "\">" + Escaped(line.Text(run)) + "</span>";
   }
   return html;
 }
@@ -83,11 +51,11 @@ std::string IssueHtml(const IssueImage& image) {
   std::string html = "<nav id=\"contents\" aria-label=\"Contents\">\n";
   for (const MenuId menu : {MenuId::Info, MenuId::Articles, MenuId::Reviews}) {
     const layout::MenuRow& row = layout::Menu(menu);
-    html += "<h2>" + Unicode(image.BarLabel(menu), row.barLabel.size()) + "</h2>\n<ul>\n";
+    html += "<h2>" + Field(image.BarLabel(menu), static_cast<int>(row.barLabel.size())) + "</h2>\n<ul>\n";
     for (int item = 1; item <= row.itemCount; ++item) {
       const int number = layout::EntryNumberOf(menu, item);
       html += "<li><a href=\"#" + std::string(image.Name(number)) + "\">" +
-              Trimmed(image.Label(number), static_cast<std::size_t>(row.labelWidth)) + "</a></li>\n";
+              Field(image.Label(number), row.labelWidth) + "</a></li>\n";
     }
     html += "</ul>\n";
   }
@@ -97,9 +65,9 @@ std::string IssueHtml(const IssueImage& image) {
     const std::string name(image.Name(number));
     html += "<article id=\"" + name + "\" data-entry=\"" + std::to_string(number) + "\" aria-labelledby=\"" + name +
             "-title\">\n<h2 id=\"" + name + "-title\">" +
-            Trimmed(image.Title(number), reader::kTitleWidth) + "</h2>\n<p class=\"credit\">" +
-            Trimmed(image.Credit(entry.credit), reader::kCreditWidth) + "</p>\n<pre>";
-    for (int line = 0; line < entry.lines; ++line) html += LineHtml(image, number, line) + "\n";
+            Field(image.Title(number), reader::kTitleWidth) + "</h2>\n<p class=\"credit\">" +
+            Field(image.Credit(entry.credit), reader::kCreditWidth) + "</p>\n<pre>";
+    reader::ForEachEntryLine(image, number, [&](const CellText& line) { html += LineHtml(line) + "\n"; });
     html += "</pre>\n</article>\n";
   }
   // The farewell as the reader prints it: LF CR line breaks, '$' at its end.
@@ -108,7 +76,7 @@ std::string IssueHtml(const IssueImage& image) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < farewell.size() && farewell[i] != '$'; ++i) {
     if (farewell[i] != '\n' && farewell[i] != '\r') continue;
-    if (i > start) html += Unicode(&farewell[start], i - start);
+    if (i > start) html += Field(&farewell[start], static_cast<int>(i - start));
     if (farewell[i] == '\n') html += "\n";
     start = i + 1;
   }
