@@ -109,6 +109,7 @@ test('loading an entry\'s address opens it on the canvas, with its title and tex
     const { context, page } = await session.open({ address: '#' + entry.name });
     const keys = await walkTo(page, entry.name);
     await expectScreen(page, nativeFrames('reader', keys));
+    assert.equal(await page.evaluate(() => scrollY), 0, 'the page scrolled to the hidden text');
     assert.equal(await page.title(), `${entry.title} — ZINTRA issue 7 — QoRIX`);
     assert.equal(await page.getAttribute(`#${entry.name}`, 'class'), 'open');
     assert.equal(await page.textContent('#announce'), entry.title);
