@@ -180,6 +180,17 @@ test('without JavaScript the page shows the title picture, the contents and ever
   const picture = page.locator('#frame img');
   assert.match(await picture.getAttribute('alt'), /title picture/);
   assert.ok(await picture.evaluate((img) => img.complete && img.naturalWidth === 720), 'title.png loads');
+  // The share picture and this one: the title screen as the page's rasterizer draws it.
+  const pixels = Buffer.from(await picture.evaluate((img) => {
+    const canvas = Object.assign(document.createElement('canvas'), { width: 720, height: 400 });
+    const context = canvas.getContext('2d');
+    context.drawImage(img, 0, 0);
+    const data = context.getImageData(0, 0, 720, 400).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  }), 'base64');
+  assert.ok(nativeFrames('reader', '').some((frame) => frame.equals(pixels)), 'title.png is not the title screen');
   assert.equal(await page.locator('#screen').isVisible(), false);
   assert.equal(await page.locator('#contents a').count(), manifestEntries.length);
   for (const entry of manifestEntries) {
