@@ -13,12 +13,20 @@
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen'), typed = $('typed'), statusLine = $('status');
   const download = $('download');
-  const textView = $('text'), textToggle = $('text-toggle'), announce = $('announce');
+  const textToggle = $('text-toggle'), announce = $('announce');
   const baseTitle = document.title;
-  // The entries as the page's text has them (generated from the issue).
-  const entries = [...document.querySelectorAll('#text article[data-entry]')].map((article) => ({
-    number: Number(article.dataset.entry), name: article.id, title: article.querySelector('h2').textContent, article,
-  }));
+  // This script runs before the issue's text below it is parsed, so that the
+  // reader loads meanwhile: the text and its entries are looked up when needed.
+  const textView = () => $('text');
+  let entryList = null;
+  function entries() {
+    if (entryList) return entryList;
+    const list = [...document.querySelectorAll('#text article[data-entry]')].map((article) => ({
+      number: Number(article.dataset.entry), name: article.id, title: article.querySelector('h2').textContent, article,
+    }));
+    if (document.readyState !== 'loading') entryList = list;
+    return list;
+  }
   const context = canvas.getContext('2d', { alpha: false });
   const encoder = new TextEncoder();
 
@@ -55,6 +63,7 @@
         this.pointer = pointer;
       }
       context.putImageData(this.image, 0, 0, x, y, width, height);
+      if (!textReady) setTimeout(showText);
       if (probe.frames.length < 100000) probe.frames.push({ t: performance.now(), dacSum });
     }
     // The reader's state after each key, and the entry its viewer shows (0: none).
@@ -69,6 +78,15 @@
       showEnd(this, broken, exitCode);
     }
   }
+
+  // The hidden text is laid out after the first frame (zintra.css), or a
+  // while after the page, when no program comes up.
+  let textReady = false;
+  function showText() {
+    textReady = true;
+    document.documentElement.classList.add('text-ready');
+  }
+  document.addEventListener('DOMContentLoaded', () => setTimeout(showText, 2000));
 
   let session = null;
   let fileUrl = null;
@@ -113,12 +131,12 @@
   let viewing = 0;      // the entry the reader's viewer shows
   let routing = null;   // the entry (or 'menu') the page has sent the reader to, until it gets there
 
-  const entryNumbered = (number) => entries.find((e) => e.number === number);
+  const entryNumbered = (number) => entries().find((e) => e.number === number);
   // What the address asks for: a program and, in the reader, an entry (0: its menus).
   function wanted() {
     const hash = decodeURIComponent(location.hash.slice(1));
     if (hash === 'applyform') return { program: 'applyform', entry: 0 };
-    const entry = entries.find((e) => e.name === hash);
+    const entry = entries().find((e) => e.name === hash);
     return { program: 'reader', entry: entry ? entry.number : 0 };
   }
   const menuAddress = () => location.pathname + location.search;
@@ -126,11 +144,12 @@
   // The text view, the title and the live region follow the open entry.
   function showEntry(number) {
     const entry = entryNumbered(number);
-    for (const e of entries) e.article.classList.toggle('open', e === entry);
+    for (const e of entries()) e.article.classList.toggle('open', e === entry);
     document.title = entry ? `${entry.title} — ${baseTitle}` : baseTitle;
     if (!entry) return;
     announce.textContent = entry.title;
-    if (textView.classList.contains('shown')) textView.scrollTop = entry.article.offsetTop - textView.offsetTop;
+    const view = textView();
+    if (view.classList.contains('shown')) view.scrollTop = entry.article.offsetTop - view.offsetTop;
   }
 
   function readerMoved(now) {
@@ -146,7 +165,7 @@
     }
     // The visitor's own keys: an entry opened gets its address; leaving it
     // goes back to the menu's address (the browser's Forward reopens it).
-    if (now !== 0 && now !== was) {
+    if (now !== 0 && now !== was && entryNumbered(now)) {
       history.pushState({ entry: now }, '', '#' + entryNumbered(now).name);
     } else if (now === 0 && was !== 0 && wanted().entry === was) {
       if (history.state && history.state.entry === was) history.back();
@@ -179,7 +198,7 @@
   window.addEventListener('hashchange', follow);
 
   textToggle.addEventListener('click', () => {
-    const shown = textView.classList.toggle('shown');
+    const shown = textView().classList.toggle('shown');
     textToggle.setAttribute('aria-pressed', String(shown));
     showEntry(viewing);
   });
@@ -303,12 +322,17 @@
   // The program first: its script and module load while the page lays itself
   // out. An entry's address loaded directly gets its menu's address before
   // it, so Back goes to the menu, as if the visitor had walked there.
-  const first = wanted();
-  if (first.entry) {
-    history.replaceState(null, '', menuAddress());
-    history.pushState({ entry: first.entry }, '', '#' + entryNumbered(first.entry).name);
+  // An entry's address waits for the text, which names the entries.
+  function boot() {
+    const first = wanted();
+    if (first.entry) {
+      history.replaceState(null, '', menuAddress());
+      history.pushState({ entry: first.entry }, '', '#' + entryNumbered(first.entry).name);
+    }
+    start(first.program, first.entry);
   }
-  start(first.program, first.entry);
+  if (['', '#', '#applyform'].includes(location.hash) || document.readyState !== 'loading') boot();
+  else document.addEventListener('DOMContentLoaded', boot);
   window.addEventListener('resize', window.zintraFit);
   canvas.focus({ preventScroll: true });
 

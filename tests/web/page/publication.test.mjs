@@ -89,6 +89,7 @@ test('each entry\'s text in the page is its source\'s, line for line', async () 
 
 test('the accessibility tree reaches every entry\'s title and text', async () => {
   const { context, page } = await session.open();
+  await page.waitForFunction(() => document.documentElement.classList.contains('text-ready'));
   const cdp = await context.newCDPSession(page);
   const { nodes } = await cdp.send('Accessibility.getFullAXTree');
   const squeeze = (text) => text.replace(/\s+/g, ' ').trim();
