@@ -111,7 +111,17 @@
       run.module = {
         zintraPage: run,
         printErr: (text) => console.warn(text),
-        locateFile: (file) => (file.endsWith('.wasm') ? programs[name].wasm : file),
+        // The module compiled once (from the page's head, or the first start), instantiated afresh.
+        instantiateWasm(imports, receive) {
+          const compiled = (window.zintraCompiled[name] ||= window.zintraCompile(programs[name].wasm));
+          compiled.then((module) => WebAssembly.instantiate(module, imports))
+            .then((instance) => receive(instance))
+            .catch((error) => {
+              window.zintraCompiled[name] = null;  // the next start tries again
+              if (!run.stopped) statusLine.textContent = 'The program could not start: ' + error.message;
+            });
+          return {};
+        },
         // Before main: the keys to the entry play before anything is shown.
         onRuntimeInitialized() {
           if (!run.startEntry) return;
