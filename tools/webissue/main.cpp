@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   }
   html.replace(at, kMarker.size(), webissue::IssueHtml(reader::kIssueImage));
   const std::filesystem::path site = argv[2];
-  bool written = Write(site / "index.html", html) && Write(site / "title.png", webissue::TitleScreenPng()) &&
+  bool written = Write(site / "index.html", html) && Write(site / "title.png", webissue::TitleScreenPng(reader::kIssueImage)) &&
                  Write(site / "icon.svg", webissue::IconSvg());
   for (const int size : {192, 512})
     written = written && Write(site / ("icon-" + std::to_string(size) + ".png"), webissue::IconPng(size));

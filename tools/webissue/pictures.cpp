@@ -52,13 +52,13 @@ bool Ink(int row, int column) { return (web::kVgaFont[kIconGlyph][row] >> (8 - c
 
 }  // namespace
 
-std::string TitleScreenPng() {
+std::string TitleScreenPng(const reader::IssueImage& issue) {
   console::ScriptedBackend backend;
   console::Display display;
   {
     console::Pc pc(backend);
     try {
-      reader::RunReader(pc);
+      reader::RunReaderOn(pc, issue);
     } catch (const console::ProgramEnd&) {
       // the keys ran out: the reader waits on its title screen
     }

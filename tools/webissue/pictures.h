@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "issue_format/issue_image.h"
+
 namespace webissue {
 
-// The reader's first screen as a PNG, 720x400.
-std::string TitleScreenPng();
+// The reader's first screen on `image` as a PNG, 720x400.
+std::string TitleScreenPng(const reader::IssueImage& image);
 
 // The font's "Z" in light cyan on black, as an SVG of its pixels.
 std::string IconSvg();
