@@ -144,7 +144,10 @@
   const entryNumbered = (number) => entries().find((e) => e.number === number);
   // What the address asks for: a program and, in the reader, an entry (0: its menus).
   function wanted() {
-    const hash = decodeURIComponent(location.hash.slice(1));
+    let hash = '';
+    try {
+      hash = decodeURIComponent(location.hash.slice(1));
+    } catch {}  // a malformed address is an unknown one: the title screen
     if (hash === 'applyform') return { program: 'applyform', entry: 0 };
     const entry = entries().find((e) => e.name === hash);
     return { program: 'reader', entry: entry ? entry.number : 0 };
@@ -331,8 +334,8 @@
 
   // The program first: its script and module load while the page lays itself
   // out. An entry's address loaded directly gets its menu's address before
-  // it, so Back goes to the menu, as if the visitor had walked there.
-  // An entry's address waits for the text, which names the entries.
+  // it, so Back goes to the menu, as if the visitor had walked there; it
+  // waits for the text, which names the entries.
   function boot() {
     const first = wanted();
     if (first.entry) {

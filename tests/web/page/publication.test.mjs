@@ -152,11 +152,14 @@ test('an entry opened on the canvas gets its address; Back goes to its menu, For
   await context.close();
 });
 
-test('an unknown address shows the title screen', async () => {
-  const { context, page } = await session.open({ address: '#no-such-entry' });
-  await expectScreen(page, nativeFrames('reader', ''));
-  assert.equal(await page.title(), 'ZINTRA issue 7 — QoRIX');
-  await context.close();
+test('an unknown or malformed address shows the title screen', async () => {
+  for (const address of ['#no-such-entry', '#%E0%A4%A']) {
+    const { context, page, errors } = await session.open({ address });
+    await expectScreen(page, nativeFrames('reader', ''));
+    assert.equal(await page.title(), 'ZINTRA issue 7 — QoRIX');
+    assert.deepEqual(errors, [], address);
+    await context.close();
+  }
 });
 
 test('the Text button shows the text view, which follows the canvas', async () => {
