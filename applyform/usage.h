@@ -8,7 +8,7 @@ namespace applyform {
 
 inline constexpr console::CommandLineText kCommandLine{
     "applyform",
-    R"(Usage: applyform [--help | --version]
+    R"(Usage: applyform [-h | --help | --version]
 
 The application form for WEXL Net, the message network of QoRIX: fifteen
 questions on a painted form, the answers written to WEXLNET.APP in the

@@ -119,8 +119,10 @@ EmulatorRun MeasureTmux(const std::vector<std::string>& files, int rows, int col
       const std::string socket = "terminal-bench-" + std::to_string(getpid()) + "-" + std::to_string(session++);
       const fs::path go = dir / (socket + ".go"), done = dir / (socket + ".done");
       const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
-      std::system((tmux + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
-                   GatedCat(go, files[i], done) + "' 2>/dev/null").c_str());
+      if (std::system((tmux + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
+                       GatedCat(go, files[i], done) + "' 2>/dev/null")
+                          .c_str()) != 0)
+        continue;  // no server: this feed has no figure
       const pid_t server = static_cast<pid_t>(std::atol(Output(tmux + "display -p '#{pid}' 2>/dev/null").c_str()));
       if (server > 0) {
         const std::int64_t before = SettledRuntime(server, 2000ms);
@@ -131,7 +133,8 @@ EmulatorRun MeasureTmux(const std::vector<std::string>& files, int rows, int col
           run.feeds[i].push_back(spent);
         }
       }
-      std::system((tmux + "kill-server 2>/dev/null").c_str());
+      // A server that has gone already has nothing left to stop.
+      [[maybe_unused]] const int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
     }
   fs::remove_all(dir);
   run.ok = true;

@@ -18,7 +18,7 @@ inline constexpr console::CommandLineText kCommandLine{
     R"(Usage: reader [--plain]
        reader --list
        reader --print NAME... [--color[=WHEN]]
-       reader --help | --version
+       reader -h | --help | --version
 
 Issue 7 of ZINTRA, the electronic magazine of QoRIX: a title picture with a
 menu bar, drop-down menus of the issue's thirteen entries and an article
@@ -45,6 +45,10 @@ Keys:
   Ctrl-C        end at once
 Enter on "Quit" ends the reader with its farewell on standard output.
 With no terminal the keys are the DOS key bytes of standard input.
+
+Files:
+  none: the issue is built into the program, which reads and writes no
+  file (the farewell goes to standard output)
 
 Exit status:
   0    quit from the menu (or, line by line, with q or the end of input);

@@ -172,7 +172,7 @@ in_root "set -ex
   cd /root/$name/build
   cmake --install . --prefix /tmp/prefix
   test -x /tmp/prefix/bin/reader && test -x /tmp/prefix/bin/applyform
-  test -f /tmp/prefix/share/man/man1/reader.1 && test -f /tmp/prefix/share/man/man1/applyform.1
+  test -f /tmp/prefix/share/man/man1/reader.1.gz && test -f /tmp/prefix/share/man/man1/applyform.1.gz
   grep -q top-picks /tmp/prefix/share/bash-completion/completions/reader
   cpack -G DEB
   deb=\$(ls zintra_*.deb)
@@ -180,7 +180,7 @@ in_root "set -ex
   dpkg -i \"\$deb\"
   reader --version | grep -F \"\$version\"
   applyform --version | grep -F \"\$version\"
-  test -f /usr/share/man/man1/reader.1 && test -f /usr/share/man/man1/applyform.1
+  test -f /usr/share/man/man1/reader.1.gz && test -f /usr/share/man/man1/applyform.1.gz
   dpkg-deb --fsys-tarfile \"\$deb\" | tar -t | sed 's,^\\./,/,; /\\/\$/d' > /tmp/files
   dpkg -r zintra
   left=\$(while read -r f; do [ ! -e \"\$f\" ] || echo \"\$f\"; done < /tmp/files)

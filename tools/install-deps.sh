@@ -20,6 +20,7 @@ packages=(
   bsdutils                    # script: the pseudo-terminal of the palette tests
   python3                     # tools/soak.sh: random keys, a pseudo-terminal
   dpkg-dev file               # dpkg-shlibdeps: the Debian package's library versions
+  lintian                     # checks the Debian package (tools/lint-package.sh)
   emscripten                  # the browser edition (WebAssembly)
   chromium                    # the page tests, headless
   brotli zopfli               # the web edition's precompressed .br and .gz files

@@ -26,7 +26,9 @@ tools/install-deps.sh
 cmake -S . -B "$build" "${flags[@]}"
 cmake --build "$build" -j"$(nproc)" "${targets[@]}"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600 "${tests[@]}"
-# The browser edition's page tests, on the plain build only.
+# The browser edition's page tests and lintian on the Debian package, on
+# the plain build only.
 if [ "$build" = build ]; then
   tools/test-web.sh "$build"
+  tools/lint-package.sh "$build"
 fi

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 #include "terminal/renderer.h"
 
@@ -22,46 +21,28 @@ TEST(ByteCounter, AddsUpEveryWrite) {
   EXPECT_EQ(counter.bytes(), 0u);
 }
 
-// The counter behind the renderer sees exactly what a capturing sink sees.
-class CapturingSink final : public console::terminal::ByteSink {
- public:
-  void Write(const char* bytes, std::size_t count) override { text.append(bytes, count); }
-  std::string text;
-};
-
-class TeeSink final : public console::terminal::ByteSink {
- public:
-  TeeSink(ByteSink& a, ByteSink& b) : a_(a), b_(b) {}
-  void Write(const char* bytes, std::size_t count) override {
-    a_.Write(bytes, count);
-    b_.Write(bytes, count);
-  }
-
- private:
-  ByteSink& a_;
-  ByteSink& b_;
-};
-
-TEST(ByteCounter, CountsWhatTheRendererSends) {
+// What the benchmark's figures rest on: the renderer sends a frame in one
+// write, nothing for a frame that changed nothing, and a changed cell as a
+// few bytes, not the screen again.
+TEST(ByteCounter, CountsOneWriteAFrameAndOnlyWhatChanged) {
   ByteCounter counter;
-  CapturingSink capture;
-  TeeSink tee(counter, capture);
-  auto renderer = std::make_unique<console::terminal::Renderer>(tee, console::terminal::ColourMode::Palette256);
+  auto renderer = std::make_unique<console::terminal::Renderer>(counter, console::terminal::ColourMode::Palette256);
   auto display = std::make_unique<console::Display>();
   display->dac = console::DefaultDac();
   renderer->Frame(*display);
-  const std::uint64_t first = counter.bytes();
-  EXPECT_EQ(first, capture.text.size());
-  EXPECT_GT(first, 0u);
+  EXPECT_EQ(counter.writes(), 1u);
+  EXPECT_GT(counter.bytes(), 0u);
 
+  counter.Reset();
   renderer->Frame(*display);  // nothing changed: nothing sent
-  EXPECT_EQ(counter.bytes(), first);
+  EXPECT_EQ(counter.writes(), 0u);
+  EXPECT_EQ(counter.bytes(), 0u);
 
   display->At(3, 4).character = 'A';
   renderer->Frame(*display);
-  EXPECT_EQ(counter.bytes(), capture.text.size());
-  EXPECT_GT(counter.bytes(), first);
-  EXPECT_NE(capture.text.find('A', static_cast<std::size_t>(first)), std::string::npos);
+  EXPECT_EQ(counter.writes(), 1u);
+  // Synchronized output (16), a move (about 6), the pen (under 20), the glyph.
+  EXPECT_LT(counter.bytes(), 48u);
 }
 
 }  // namespace

@@ -448,6 +448,31 @@ Rgb8 PtyTerminal::ForegroundAt(int row, int column) const {
   return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
 }
 
+std::string PtyTerminal::LookRow(int row) const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string look;
+  char part[64];
+  for (int column = 0; column < columns; ++column) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    VTermColor foreground = cell.fg, background = cell.bg;
+    vterm_screen_convert_color_to_rgb(screen_, &foreground);
+    vterm_screen_convert_color_to_rgb(screen_, &background);
+    const bool ink = cell.chars[0] != 0 && cell.chars[0] != ' ';
+    std::snprintf(part, sizeof part, "%X/%02x%02x%02x", ink ? cell.chars[0] : ' ', background.rgb.red,
+                  background.rgb.green, background.rgb.blue);
+    look += part;
+    if (ink) {
+      std::snprintf(part, sizeof part, "/%02x%02x%02x%s", foreground.rgb.red, foreground.rgb.green,
+                    foreground.rgb.blue, cell.attrs.blink ? "/blink" : "");
+      look += part;
+    }
+    look += ' ';
+  }
+  return look;
+}
+
 bool PtyTerminal::ColoursBack(std::string& why) const {
   // The last value the program set for each slot, from OSC 4;n, 10 and 11.
   std::map<int, std::string> last;

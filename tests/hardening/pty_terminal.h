@@ -73,6 +73,10 @@ class PtyTerminal {
   std::string Row(int row) const;
   std::string Screen() const;  // every row, one a line  // the screen's row as UTF-8, trailing blanks trimmed
   Rgb8 ForegroundAt(int row, int column) const;
+  // The row as it looks: each cell's character, blink, background and,
+  // on a cell with ink, its foreground, as RGB through the terminal's
+  // palette (so a lost palette entry shows).
+  std::string LookRow(int row) const;
   bool alternateScreen() const { return alternateScreen_; }
   bool cursorVisible() const { return cursorVisible_; }
   const std::string& output() const { return output_; }

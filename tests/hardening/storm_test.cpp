@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "phases.h"
 #include "pty_terminal.h"
@@ -26,7 +27,15 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << c.phase->name << (c.storm == Storm::Resize ? " resize" : " suspend");
 }
 
-std::string ScreenAfter(const Case& c, bool withStorm, std::string& why) {
+// The screen as text (a line a row), then each row as it looks, while
+// the program still shows it (once the program has ended, the main
+// screen's cells beyond its last text are the terminal's own).
+struct Screen {
+  std::string text;
+  std::vector<std::string> looks;
+};
+
+Screen ScreenAfter(const Case& c, bool withStorm, std::string& why) {
   const std::filesystem::path directory = std::filesystem::temp_directory_path() /
                                           ("zintra-storm-" + std::to_string(getpid()) + (withStorm ? "s" : "c"));
   std::filesystem::create_directories(directory);
@@ -60,7 +69,9 @@ std::string ScreenAfter(const Case& c, bool withStorm, std::string& why) {
     return {};
   }
   t.Pump(100);
-  const std::string screen = t.Screen();
+  Screen screen{t.Screen(), {}};
+  if (!t.Ended(0))
+    for (int row = 0; row < 25; ++row) screen.looks.push_back(t.LookRow(row));
   t.Signal(SIGTERM);
   t.Ended();
   std::filesystem::remove_all(directory);
@@ -71,17 +82,24 @@ class StormInPhase : public testing::TestWithParam<Case> {};
 
 TEST_P(StormInPhase, ComesBackToTheSameScreen) {
   std::string why;
-  const std::string expected = ScreenAfter(GetParam(), false, why);
+  const Screen expected = ScreenAfter(GetParam(), false, why);
   ASSERT_TRUE(why.empty()) << "without the storm: " << why;
-  const std::string got = ScreenAfter(GetParam(), true, why);
+  // Every phase shows something: a screen that comes back empty is no match.
+  ASSERT_NE(expected.text.find_first_not_of(" \n"), std::string::npos) << "the phase shows an empty screen";
+  const Screen got = ScreenAfter(GetParam(), true, why);
   ASSERT_TRUE(why.empty()) << why;
-  // The first row that differs, as text.
-  std::istringstream gotRows(got), expectedRows(expected);
+  // The first row that differs, as text, then as it looks (colours too).
+  std::istringstream gotRows(got.text), expectedRows(expected.text);
   std::string gotRow, expectedRow;
   for (int row = 0; std::getline(expectedRows, expectedRow); ++row) {
     std::getline(gotRows, gotRow);
     EXPECT_EQ(gotRow, expectedRow) << "row " << row;
-    if (gotRow != expectedRow) break;
+    if (gotRow != expectedRow) return;
+  }
+  ASSERT_EQ(got.looks.size(), expected.looks.size()) << "the program ended in one run only";
+  for (std::size_t row = 0; row < expected.looks.size(); ++row) {
+    EXPECT_EQ(got.looks[row], expected.looks[row]) << "row " << row << " looks different";
+    if (got.looks[row] != expected.looks[row]) return;
   }
 }
 

@@ -178,6 +178,12 @@ const BrokenCase kCases[] = {
      "manifest.txt:5: the second farewell line must be"},
     {"label wider than its box", "manifest.txt", Edit::Replace, "\"Poem One\"", "\"Poem One Poem One Poem One\"",
      "manifest.txt:80: entry 10's label must be 1 to 22 characters"},
+    // The highlight's markers take the first and last of the 21 places.
+    {"label under the highlight's markers", "manifest.txt", Edit::Replace, "\"Issue Reviews\"",
+     "\"Reviews of This Issue\"",
+     "manifest.txt:92:9: entry 12's label: 'R' falls under the highlight's marker; at most 19 characters"},
+    {"label under the last marker too", "manifest.txt", Edit::Replace, "\"Issue Reviews\"",
+     "\"Reviews of This Issue\"", "manifest.txt:92:29: entry 12's label: 'e' falls under the highlight's marker"},
     {"label and box disagree", "manifest.txt", Edit::Replace, "label: \"Net\"", "label: \"Nett\"",
      "box-articles.ans:2: row 1, column 13: item 1's label must read"},
     {"entry credited wrongly", "manifest.txt", Edit::Replace, "credit: \"7\"", "credit: \"6\"",

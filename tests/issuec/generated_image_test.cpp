@@ -33,7 +33,7 @@ TEST(GeneratedImage, CreditsRightAlignedTitlesPaddedLabelsCentred) {
   const int net = layout::EntryNumberOf(reader::MenuId::Articles, 1);
   EXPECT_EQ(View(kIssueImage.Label(net), 22), std::string(9, ' ') + "Net" + std::string(10, ' '));
   const int reviews = layout::EntryNumberOf(reader::MenuId::Reviews, 1);
-  EXPECT_EQ(View(kIssueImage.Label(reviews), 21), "Reviews of This Issue");  // fills its box
+  EXPECT_EQ(View(kIssueImage.Label(reviews), 21), "    Issue Reviews    ");
   EXPECT_EQ(View(kIssueImage.BarLabel(reader::MenuId::Info), 10), "QoRIX Info");
   EXPECT_EQ(View(kIssueImage.BarLabel(reader::MenuId::Quit), 4), "Quit");
   EXPECT_EQ(kIssueImage.BoxPicture(reader::MenuId::Quit).size(), 0u);

@@ -128,7 +128,7 @@ ENTRIES = [  # file, title (its table length), label, credit, lines, last line a
     ("09-essay.txt", "The Essay 09", "Essay", 1, 34, 80),
     ("10-poem.txt", "Fixture Poem One", "Poem One", 6, 14, 38),
     ("11-poem.txt", "Fixture Poem 2", "Poem Two", 6, 43, 80),
-    ("12-reviews.txt", "Fixture Pack Reviews 12!", "Reviews of This Issue", 8, 65, 80),
+    ("12-reviews.txt", "Fixture Pack Reviews 12!", "Issue Reviews", 8, 65, 80),
     ("13-picks.txt", "Fixture Top Picks Thirteen", "Top Picks", 8, 11, 48),
 ]
 TITLE_LENGTHS = [15, 16, 26, 18, 24, 14, 15, 20, 12, 16, 14, 24, 26]

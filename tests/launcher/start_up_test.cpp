@@ -77,7 +77,7 @@ TEST_P(CommandLine, AnswersAndTouchesNothing) {
     if (std::string(c.output_) == "USAGE") {
       const std::string usage = run.output;
       EXPECT_EQ(usage.rfind(Replace("Usage: NAME ", program.name), 0), 0u) << usage;
-      EXPECT_NE(usage.find("--help | --version"), std::string::npos) << usage;
+      EXPECT_NE(usage.find("-h | --help | --version"), std::string::npos) << usage;
       EXPECT_NE(usage.find("Keys:\n"), std::string::npos) << usage;
       EXPECT_NE(usage.find("Exit status:\n  0 "), std::string::npos) << usage;
       EXPECT_NE(usage.find("\n  2    an argument"), std::string::npos) << usage;

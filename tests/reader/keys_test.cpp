@@ -69,6 +69,18 @@ TEST(ReadViewerKey, DropsEveryOtherKeyUntilOneOfItsSixArrives) {
         c.bytes + "z");
     EXPECT_EQ(got, c.key) << "case with " << c.bytesDropped << " bytes dropped";
     EXPECT_EQ(next, 'z');
+    // The bytes dropped hold no key of the viewer's and are dropped whole:
+    // followed by Enter, they leave.
+    ViewerKey afterDropped{};
+    next = -1;
+    console::RunScripted(
+        [&](console::Pc& pc) {
+          afterDropped = ReadViewerKey(pc);
+          next = pc.ReadKeyNoEcho();
+        },
+        c.bytes.substr(0, static_cast<std::size_t>(c.bytesDropped)) + "\rz");
+    EXPECT_EQ(afterDropped, ViewerKey::Leave) << "case with " << c.bytesDropped << " bytes dropped";
+    EXPECT_EQ(next, 'z');
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console::terminal {
 namespace {
@@ -264,72 +266,59 @@ TEST(KeyDecoder, LoneEscIsEscOnceItsShortWaitIsOver) {
   EXPECT_FALSE(decoder.Deadline().has_value());
 }
 
-TEST(KeyDecoder, NothingWaitsWithoutAPendingEsc) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "ab\xe2\x96", kStart, out);  // half a character needs no timeout
-  EXPECT_FALSE(decoder.Deadline().has_value());
-  Feed(decoder, "\x91", kStart + 2s, out);
-  EXPECT_EQ(out.text, "ab{B0}");
-}
+// Bytes fed (or the wait flushed) at times of their own: what comes out
+// and, after each step, until when the decoder waits.
+using Ms = std::chrono::milliseconds;
+struct TimedStep {
+  std::string_view bytes;  // empty: a Flush at `at`
+  Ms at;
+  std::optional<Ms> deadline;  // none: it waits for nothing
+};
+struct TimedCase {
+  const char* name;
+  std::vector<TimedStep> steps;
+  std::string expected;
+};
 
-TEST(KeyDecoder, EscFollowedInTimeIsASequence) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b", kStart, out);
-  Feed(decoder, "[", kStart + 10ms, out);
-  Feed(decoder, "A", kStart + 20ms, out);  // each byte renews the wait
-  EXPECT_EQ(out.text, "{00}H");
-}
+constexpr Ms kEsc = KeyDecoder::kEscTimeout, kString = KeyDecoder::kStringTimeout;
+constexpr std::nullopt_t kNoWait = std::nullopt;
 
-TEST(KeyDecoder, EscFollowedTooLateIsEscThenTheBytes) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b", kStart, out);
-  Feed(decoder, "[A", kStart + 40ms, out);  // no Flush in between: Feed settles it
-  EXPECT_EQ(out.text, "{1B}[A");
-}
-
-TEST(KeyDecoder, HalfSequenceAtTheTimeoutIsDropped) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b[1;", kStart, out);
-  decoder.Flush(kStart + 30ms, out);
-  EXPECT_EQ(out.text, "");
-  EXPECT_FALSE(decoder.Deadline().has_value());
-  Feed(decoder, "x", kStart + 31ms, out);
-  EXPECT_EQ(out.text, "x");
-}
-
-TEST(KeyDecoder, StringMayPauseLongerThanAnEscSequence) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b]11;rgb:1010/", kStart, out);
-  ASSERT_TRUE(decoder.Deadline().has_value());
-  EXPECT_EQ(*decoder.Deadline(), kStart + KeyDecoder::kStringTimeout);
-  decoder.Flush(kStart + 200ms, out);
-  Feed(decoder, "2020/3030\x1b\\", kStart + 200ms, out);
-  EXPECT_EQ(out.text, "{C17:1010/2020/3030}");
-  EXPECT_FALSE(decoder.Deadline().has_value());
-}
-
-TEST(KeyDecoder, BareStringIntroducerWaitsOnlyAsLongAsEsc) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b]", kStart, out);
-  ASSERT_TRUE(decoder.Deadline().has_value());
-  EXPECT_EQ(*decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
-}
-
-TEST(KeyDecoder, StringLeftUnfinishedIsDroppedAtItsTimeout) {
-  KeyDecoder decoder;
-  Recorder out;
-  Feed(decoder, "\x1b]11;rgb:1010/2020", kStart, out);
-  decoder.Flush(kStart + KeyDecoder::kStringTimeout, out);
-  EXPECT_EQ(out.text, "");
-  EXPECT_FALSE(decoder.Deadline().has_value());
-  Feed(decoder, "x", kStart + KeyDecoder::kStringTimeout + 1ms, out);
-  EXPECT_EQ(out.text, "x");
+TEST(KeyDecoder, WaitsAndTimeoutsAsTheirTableSays) {
+  const TimedCase cases[] = {
+      {"half a character needs no wait", {{"ab\xe2\x96", 0ms, kNoWait}, {"\x91", 2000ms, kNoWait}}, "ab{B0}"},
+      {"Esc followed in time is a sequence, each byte renewing the wait",
+       {{"\x1b", 0ms, kEsc}, {"[", 10ms, 10ms + kEsc}, {"A", 20ms, kNoWait}},
+       "{00}H"},
+      {"Esc followed too late is Esc then the bytes (Feed settles it)",
+       {{"\x1b", 0ms, kEsc}, {"[A", 40ms, kNoWait}},
+       "{1B}[A"},
+      {"half a sequence at its timeout is dropped",
+       {{"\x1b[1;", 0ms, kEsc}, {"", kEsc - 1ms, kEsc}, {"", kEsc, kNoWait}, {"x", kEsc + 1ms, kNoWait}},
+       "x"},
+      {"a string may pause longer than a sequence",
+       {{"\x1b]11;rgb:1010/", 0ms, kString}, {"", 200ms, kString}, {"2020/3030\x1b\\", 200ms, kNoWait}},
+       "{C17:1010/2020/3030}"},
+      {"a bare string introducer waits only as long as Esc", {{"\x1b]", 0ms, kEsc}}, ""},
+      {"a string left unfinished is dropped at its timeout",
+       {{"\x1b]11;rgb:1010/2020", 0ms, kString}, {"", kString, kNoWait}, {"x", kString + 1ms, kNoWait}},
+       "x"},
+  };
+  for (const TimedCase& c : cases) {
+    KeyDecoder decoder;
+    Recorder out;
+    for (const TimedStep& step : c.steps) {
+      const TimePoint at = kStart + step.at;
+      if (step.bytes.empty()) {
+        decoder.Flush(at, out);
+      } else {
+        Feed(decoder, step.bytes, at, out);
+      }
+      const std::optional<TimePoint> wanted =
+          step.deadline ? std::optional<TimePoint>(kStart + *step.deadline) : std::nullopt;
+      EXPECT_EQ(decoder.Deadline(), wanted) << c.name << ", after the step at " << step.at.count() << " ms";
+    }
+    EXPECT_EQ(out.text, c.expected) << c.name;
+  }
 }
 
 }  // namespace

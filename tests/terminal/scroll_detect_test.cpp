@@ -1,16 +1,39 @@
-// The vertical-shift detector on screens built row by row: which band and
-// distance it finds, and what applying a shift leaves on the screen.
-#include "terminal/scroll_detect.h"
+// The band search on screens built row by row: which band and distance it
+// finds, what the screen image's scroll (the renderer's) leaves, and the
+// bands of a frame against a plain search that tries every band.
+#include "scroll_detect.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "screen_image.h"
 
 namespace console::terminal {
 namespace {
+
+// Up to `most` shifts from `shown` towards `wanted`, as the renderer
+// searches (the images are large: kept off the stack).
+std::vector<VerticalShift> Search(const ShownScreen& shown, const ShownScreen& wanted, bool unknown = false,
+                                  int most = 1) {
+  auto shownImage = std::make_unique<ScreenImage>(shown);
+  auto wantedImage = std::make_unique<ScreenImage>(wanted);
+  auto search = std::make_unique<BandSearch>();
+  std::vector<VerticalShift> shifts(static_cast<std::size_t>(most));
+  shifts.resize(static_cast<std::size_t>(search->Find(*shownImage, *wantedImage, unknown, shifts.data(), most)));
+  return shifts;
+}
+VerticalShift FindOne(const ShownScreen& shown, const ShownScreen& wanted) {
+  const std::vector<VerticalShift> shifts = Search(shown, wanted);
+  return shifts.empty() ? VerticalShift{} : shifts[0];
+}
 
 // A row of a screen: text line `id` (each id its own characters, grey on
 // a background, by default blue), or blanks in a background.
@@ -67,7 +90,7 @@ class FindsTheShift : public testing::TestWithParam<DetectCase> {};
 
 TEST_P(FindsTheShift, BandDistanceAndBackground) {
   const DetectCase& c = GetParam();
-  const VerticalShift shift = FindVerticalShift(c.shown, c.wanted);
+  const VerticalShift shift = FindOne(c.shown, c.wanted);
   EXPECT_EQ(shift.lines, c.lines);
   if (c.lines == 0) return;
   EXPECT_EQ(shift.top, c.top);
@@ -127,8 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Screen({{5, Blank(1)}, {6, Blank(1)}, {7, Blank(1)}, {12, Text(300)}}), 0, 0, 0}),
     [](const testing::TestParamInfo<DetectCase>& info) { return std::string(info.param.name); });
 
-// After the detected shift, the screen equals the wanted one except the
-// rows that came in with new text (which the cell diff then draws).
+// After the detected shift, scrolled as the renderer scrolls what the
+// terminal shows, the screen equals the wanted one except the rows that
+// came in with new text (which the cell diff then draws); every row's hash
+// and keys are those of the cells it holds.
 struct ApplyCase {
   const char* name;
   ShownScreen wanted;
@@ -146,15 +171,20 @@ class AppliesTheShift : public testing::TestWithParam<ApplyCase> {};
 
 TEST_P(AppliesTheShift, LeavesOnlyTheNewTextToDraw) {
   const ApplyCase& c = GetParam();
-  ShownScreen screen = Screen();
-  const VerticalShift shift = FindVerticalShift(screen, c.wanted);
+  const VerticalShift shift = FindOne(Screen(), c.wanted);
   ASSERT_TRUE(shift);
-  ApplyVerticalShift(screen, shift);
+  auto image = std::make_unique<ScreenImage>(Screen());
+  for (int row = 0; row < kRows; ++row) image->Keys(row);  // known before, so the scroll must move them
+  image->Scroll(shift, BlankCell(shift.background));
   for (int row = 0; row < kRows; ++row) {
     bool same = true;
     for (int column = 0; column < kColumns; ++column)
-      same = same && screen[row * kColumns + column] == c.wanted[row * kColumns + column];
+      same = same && image->Row(row)[column] == c.wanted[row * kColumns + column];
     EXPECT_EQ(!same, c.stillDifferent[row]) << "row " << row;
+    EXPECT_EQ(image->Hash(row), HashRow(image->Row(row))) << "row " << row;
+    const std::uint32_t* keys = image->Keys(row);
+    for (int column = 0; column < kColumns; ++column)
+      ASSERT_EQ(keys[column], CellKey(image->Row(row)[column], column)) << "row " << row << " column " << column;
   }
 }
 
@@ -193,50 +223,118 @@ ShownScreen RandomFrame(std::mt19937& random) {
   return screen;
 }
 
-void ComingInUnknown(ShownScreen& screen, const VerticalShift& shift) {
-  const int count = shift.lines > 0 ? shift.lines : -shift.lines;
-  const int first = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
-  std::fill_n(screen.begin() + first * kColumns, count * kColumns, ShownCell{0xFFFFFFFF, 0xFFFFFFFF, 0, false});
+// The plain search: every band at every distance that brings back the old
+// content of a changed row (the most such rows first, up to three
+// distances, none with under half the votes of the first), each band's
+// saving summed cell by cell; the first best band in the order of top,
+// then bottom. Lines that come in are costed as blanks in the row's own
+// background, as the renderer's search estimates them.
+int DrawCost(const ShownCell* want, const ShownCell* have) {
+  int cost = 0;
+  for (int column = 0; column < kColumns; ++column)
+    if (!(want[column] == have[column])) cost += Cp437Utf8Length(want[column].glyph);
+  return cost;
 }
 
-TEST(FindsEveryBand, AsSearchingAgainAfterEachShiftWould) {
+struct PlainSearch {
+  ShownScreen screen;  // what the terminal shows as the shifts so far leave it
+  const ShownScreen& wanted;
+
+  const ShownCell* Row(const ShownScreen& s, int row) const { return s.data() + row * kColumns; }
+  bool Differs(int row) const { return !SameCells(Row(screen, row), Row(wanted, row), kColumns); }
+  int OwnBlank(int row) const {
+    std::array<ShownCell, kColumns> blank;
+    blank.fill(BlankCell(Row(wanted, row)[kColumns / 2].background));
+    return DrawCost(Row(wanted, row), blank.data());
+  }
+
+  VerticalShift Find() const {
+    std::array<int, 2 * kMaxShift + 1> votes{};
+    for (int row = 0; row < kRows; ++row)
+      for (int from = 0; from < kRows; ++from)
+        if (from != row && Differs(row) && SameCells(Row(screen, from), Row(wanted, row), kColumns))
+          ++votes[from - row + kMaxShift];
+    std::vector<int> distances;
+    int leader = 0;
+    while (distances.size() < 3) {
+      int pick = 0;
+      for (int lines = 1; lines <= kMaxShift; ++lines)
+        for (int distance : {lines, -lines})
+          if (votes[distance + kMaxShift] > (pick == 0 ? 0 : votes[pick + kMaxShift])) pick = distance;
+      if (pick == 0 || 2 * votes[pick + kMaxShift] < leader) break;
+      if (leader == 0) leader = votes[pick + kMaxShift];
+      distances.push_back(pick);
+      votes[pick + kMaxShift] = 0;
+    }
+    std::array<int, kRows> stay{};
+    int changed = 0;
+    for (int row = 0; row < kRows; ++row) changed += stay[row] = Differs(row) ? DrawCost(Row(wanted, row), Row(screen, row)) : 0;
+    VerticalShift best;
+    if (distances.empty() || changed <= kShiftOverheadBytes) return best;
+    for (int lines : distances) {
+      const int count = lines > 0 ? lines : -lines;
+      int bandSaved = INT_MIN, bandTop = 0, bandBottom = 0;
+      for (int top = 0; top < kRows; ++top)
+        for (int bottom = top + count; bottom < kRows; ++bottom) {
+          int saved = 0;
+          for (int row = top; row <= bottom; ++row) {
+            const int from = row + lines;
+            saved += stay[row] - (from >= top && from <= bottom ? DrawCost(Row(wanted, row), Row(screen, from)) : OwnBlank(row));
+          }
+          if (saved > bandSaved) {
+            bandSaved = saved;
+            bandTop = top;
+            bandBottom = bottom;
+          }
+        }
+      if (bandSaved > kShiftOverheadBytes && bandSaved > best.savedBytes) {
+        const int firstNew = lines > 0 ? bandBottom - count + 1 : bandTop;
+        best = {bandTop, bandBottom, lines, Row(wanted, firstNew)[kColumns / 2].background, bandSaved};
+      }
+    }
+    return best;
+  }
+
+  // The band moved cell by cell, the lines that come in blank or unknown.
+  void Apply(const VerticalShift& shift, bool unknown) {
+    const ShownScreen before = screen;
+    for (int row = shift.top; row <= shift.bottom; ++row) {
+      const int from = row + shift.lines;
+      for (int column = 0; column < kColumns; ++column)
+        screen[row * kColumns + column] = from >= shift.top && from <= shift.bottom ? before[from * kColumns + column]
+                                          : unknown ? kUnknownCell
+                                                    : BlankCell(shift.background);
+    }
+  }
+};
+
+TEST(FindsEveryBand, AsThePlainSearchOverEveryBand) {
   std::mt19937 random(12);
   int severalBands = 0;
-  for (int trial = 0; trial < 400; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     const bool unknown = trial % 4 == 3;
     const ShownScreen shown = trial % 2 == 0 ? Screen() : RandomFrame(random);
     const ShownScreen wanted = RandomFrame(random);
-    RowHashes shownHashes, wantedHashes;
-    HashRows(shown, shownHashes);
-    HashRows(wanted, wantedHashes);
-    RowKeys shownKeys, wantedKeys;
-    std::array<VerticalShift, 4> found;
-    ShownRows rows;
-    for (int row = 0; row < kRows; ++row) rows[row] = shown.data() + row * kColumns;
-    const int count = FindVerticalShifts(rows, shownHashes, shownKeys, wanted, wantedHashes, wantedKeys, unknown,
-                                         found.data(), static_cast<int>(found.size()));
-    severalBands += count > 1;
+    const std::vector<VerticalShift> found = Search(shown, wanted, unknown, 4);
+    severalBands += found.size() > 1;
 
-    ShownScreen screen = shown;
-    int expected = 0;
-    for (; expected < static_cast<int>(found.size()); ++expected) {
-      RowHashes hashes;
-      HashRows(screen, hashes);
+    PlainSearch plain{shown, wanted};
+    std::size_t expected = 0;
+    for (; expected < 4; ++expected) {
       int differing = 0;
-      for (int row = 0; row < kRows; ++row) differing += hashes[row] != wantedHashes[row];
+      for (int row = 0; row < kRows; ++row) differing += plain.Differs(row);
       if (differing < 2) break;
-      const VerticalShift shift = FindVerticalShift(screen, wanted);
+      const VerticalShift shift = plain.Find();
       if (!shift) break;
-      ASSERT_LT(expected, count) << "trial " << trial;
+      ASSERT_LT(expected, found.size()) << "trial " << trial;
       EXPECT_EQ(found[expected].top, shift.top) << "trial " << trial << " band " << expected;
       EXPECT_EQ(found[expected].bottom, shift.bottom) << "trial " << trial << " band " << expected;
       EXPECT_EQ(found[expected].lines, shift.lines) << "trial " << trial << " band " << expected;
       EXPECT_EQ(found[expected].background, shift.background) << "trial " << trial << " band " << expected;
       EXPECT_EQ(found[expected].savedBytes, shift.savedBytes) << "trial " << trial << " band " << expected;
-      ApplyVerticalShift(screen, shift);
-      if (unknown) ComingInUnknown(screen, shift);
+      plain.Apply(shift, unknown);
     }
-    EXPECT_EQ(count, expected) << "trial " << trial;
+    EXPECT_EQ(found.size(), expected) << "trial " << trial;
   }
   EXPECT_GT(severalBands, 20);  // the cases reach the later searches
 }

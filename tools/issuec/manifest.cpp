@@ -37,6 +37,7 @@ class ManifestParser {
       std::string_view raw = text.substr(0, newline);
       text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
       ++line;
+      lineStart_ = raw.data();
       Line(Trim(raw), line);
     }
     manifest_.lastLine = line;
@@ -58,6 +59,11 @@ class ManifestParser {
     std::string_view value = Trim(s.substr(colon + 1));
     if (value.size() < 2 || value.front() != '"' || value.back() != '"')
       throw SourceError(line, "the value of '" + std::string(key) + "' must stand in double quotes");
+    // The value's column: the characters before it on its line, each
+    // UTF-8 lead byte (not a continuation byte) one.
+    valueColumn_ = 1;
+    for (const char* at = lineStart_; at != value.data() + 1; ++at)
+      valueColumn_ += (static_cast<unsigned char>(*at) & 0xC0) != 0x80;
     Set(key, Cp437FromUtf8(value.substr(1, value.size() - 2), line), line);
   }
 
@@ -85,7 +91,7 @@ class ManifestParser {
   void Put(ManifestValue& slot, std::string_view key, std::string value, int line) {
     if (slot.line != 0)
       throw SourceError(line, "'" + std::string(key) + "' given twice in [" + section_ + "]");
-    slot = {std::move(value), line};
+    slot = {std::move(value), line, valueColumn_};
   }
 
   void Set(std::string_view key, std::string value, int line) {
@@ -142,6 +148,8 @@ class ManifestParser {
   int number_ = 0;
   int farewellLines_ = 0;
   std::string section_;
+  const char* lineStart_ = nullptr;  // of the line being read
+  int valueColumn_ = 0;              // of its value
   std::vector<std::string> seenSections_;
   std::array<int, reader::kCreditCount> creditLine_{};  // of each [credit N] header
   Manifest manifest_;

@@ -13,6 +13,7 @@ namespace issuec {
 struct ManifestValue {
   std::string text;  // code page 437 bytes
   int line = 0;      // 0: never given
+  int column = 0;    // of its first character (after the quote), counting characters from 1
 };
 
 struct ManifestEntry {

@@ -150,6 +150,16 @@ std::string Label(const Manifest& manifest, int entry, const std::string& file,
   std::size_t left = (width - name.size()) / 2;
   std::string label(width, ' ');
   label.replace(left, name.size(), name);
+  // The highlight's markers take the label's first and last places: a
+  // character there would be hidden under one.
+  for (std::size_t place : {std::size_t{0}, width - 1}) {
+    if (label[place] == ' ') continue;
+    diagnostics.Add(file, value.line,
+                    "entry " + std::to_string(entry) + "'s label: '" + label[place] +
+                        "' falls under the highlight's marker; at most " + std::to_string(width - 2) +
+                        " characters, so the first and last of its " + std::to_string(width) + " places stay blank",
+                    value.column + static_cast<int>(place - left));
+  }
   return label;
 }
 

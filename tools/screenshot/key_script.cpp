@@ -1,16 +1,10 @@
 #include "tools/screenshot/key_script.h"
 
+#include "console/hex_digit.h"
+
 namespace screenshot {
-namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
+using console::HexDigit;
 
 std::optional<std::string> DecodeKeyScript(std::string_view text) {
   std::string keys;

@@ -3,24 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/frame_clock.h"
+
 namespace console {
 namespace {
 
 constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kCtrlC = 0x03;
 
-// VGA text mode refreshes at 70 Hz; the retrace is the last stretch of each frame.
-constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-constexpr std::int64_t kFramesPerSecond = 70;
+// The retrace is the last stretch of each 70 Hz frame.
 constexpr std::int64_t kRetraceNanos = 1'100'000;
-
-// Frame f starts at the first whole nanosecond at or after f/70 s, so that
-// FrameAt(FrameStartNanos(f)) == f: an edge is never mistaken for the time before it.
-std::int64_t FrameStartNanos(std::int64_t frame) {
-  return (frame * kNanosPerSecond + kFramesPerSecond - 1) / kFramesPerSecond;
-}
-
-std::int64_t FrameAt(std::int64_t nanos) { return nanos * kFramesPerSecond / kNanosPerSecond; }
 
 // Writes cellAt(0), cellAt(1), ... from (row, column) in one run through
 // screen memory: past column 79 is the next row's column 0. What falls

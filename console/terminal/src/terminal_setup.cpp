@@ -12,11 +12,16 @@ namespace console::terminal {
 namespace {
 
 // What the emergency restore needs, kept where a signal handler can reach it.
-volatile sig_atomic_t gArmed = 0;
+// Two restore strings: one is armed while the other is rebuilt, so a signal
+// never finds none (gArmed is the armed one's index, or -1).
+volatile sig_atomic_t gArmed = -1;
+// Set before the modes change and cleared once they are back: a signal in
+// between puts the found modes back even before any restore string is armed.
+volatile sig_atomic_t gModesChanged = 0;
 int gFd = -1;
 termios gFound{};
-char gRestore[1024];
-std::size_t gRestoreLength = 0;
+char gRestore[2][1024];
+std::size_t gRestoreLength[2] = {0, 0};
 const Display* gDisplay = nullptr;
 ColourMode gMode = ColourMode::Ansi16;
 char* gFinalBuffer = nullptr;
@@ -34,9 +39,15 @@ bool TerminalSetup::Enter(int ttyFd, Screen screen) {
   if (entered()) return true;
   fd_ = ttyFd;
   if (tcgetattr(fd_, &found_) != 0) return false;
+  gFd = fd_;
+  gFound = found_;
+  gModesChanged = 1;
   termios raw = RawModes(found_);
   // Drain, not flush: keys typed before the start still count.
-  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return false;
+  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) {
+    gModesChanged = 0;
+    return false;
+  }
   Push(nullptr, true);
   // The order of the undo: the user's colours, text colours, cursor,
   // scrolling, screen, then modes.
@@ -66,10 +77,9 @@ bool TerminalSetup::Enter(int ttyFd, Screen screen) {
   }
   colourStep_ = count_;
   Push(colourRestore_, false);
-  WriteAll(fd_, on, onLength);
-  gFd = fd_;
-  gFound = found_;
+  // Armed before the modes are sent: undoing one not yet on is harmless.
   ArmEmergencyRestore();
+  WriteAll(fd_, on, onLength);
   return true;
 }
 
@@ -91,23 +101,25 @@ void TerminalSetup::RestoreColoursOnExit(const char* restore) {
 // cut off by a crash leaves synchronized output on, and perhaps the
 // scroll region it had set for moved rows: end both first.
 void TerminalSetup::ArmEmergencyRestore() {
-  gArmed = 0;
-  gRestoreLength = 0;
-  auto add = [](const char* text) {
-    std::size_t length = std::strlen(text);
-    if (gRestoreLength + length > sizeof gRestore) return;
-    std::memcpy(gRestore + gRestoreLength, text, length);
-    gRestoreLength += length;
+  const int next = gArmed == 0 ? 1 : 0;
+  char* restore = gRestore[next];
+  std::size_t length = 0;
+  auto add = [&](const char* text) {
+    std::size_t textLength = std::strlen(text);
+    if (length + textLength > sizeof gRestore[next]) return;
+    std::memcpy(restore + length, text, textLength);
+    length += textLength;
   };
   add("\x1b[?2026l\x1b[r");
   for (std::size_t i = count_; i-- > 0;)
     if (steps_[i].undo != nullptr) add(steps_[i].undo);
-  gArmed = 1;
+  gRestoreLength[next] = length;
+  gArmed = next;
 }
 
 void TerminalSetup::Leave() {
   if (!entered()) return;
-  gArmed = 0;
+  gArmed = -1;
   char undo[1024];
   std::size_t length = 0;
   while (count_ > 0) {
@@ -129,6 +141,7 @@ void TerminalSetup::Leave() {
       } else {
         tcsetattr(fd_, TCSAFLUSH, &found_);
       }
+      gModesChanged = 0;
     }
   }
   WriteAll(fd_, undo, length);
@@ -149,14 +162,16 @@ void TerminalSetup::ShowNothingAfterEmergencyRestore() {
 }
 
 void TerminalSetup::EmergencyRestore() {
-  if (!gArmed) return;
-  gArmed = 0;
+  const int armed = gArmed;
+  if (armed < 0 && !gModesChanged) return;
+  gArmed = -1;
+  gModesChanged = 0;
   BeginWayOut();
-  WriteToTerminalSignalSafe(gFd, gRestore, gRestoreLength);
+  if (armed >= 0) WriteToTerminalSignalSafe(gFd, gRestore[armed], gRestoreLength[armed]);
   tcsetattr(gFd, TCSANOW, &gFound);
   // FinalScreen only reads the display and writes the buffer: no locks,
   // no allocation, so it may run here.
-  if (gDisplay != nullptr && gFinalBuffer != nullptr)
+  if (armed >= 0 && gDisplay != nullptr && gFinalBuffer != nullptr)
     WriteToTerminalSignalSafe(gFd, gFinalBuffer, FinalScreen(*gDisplay, gMode, gFinalBuffer, gFinalSize));
 }
 

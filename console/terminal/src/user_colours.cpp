@@ -2,18 +2,14 @@
 
 #include <cstdio>
 
+#include "console/hex_digit.h"
 #include "terminal/colour.h"
 #include "terminal/shown_cell.h"
 
 namespace console::terminal {
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using console::HexDigit;
 
 // Reads a decimal number of up to three digits at the front of `text`.
 std::optional<int> TakeNumber(std::string_view& text) {

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "console/frame_clock.h"
 #include "web/key_map.h"
 
 // The page's side (web/zintra.js) is reached through Module.zintraPage.
@@ -37,8 +38,6 @@ EM_ASYNC_JS(void, zintra_page_rest, (), {
 
 namespace console::web {
 namespace {
-
-constexpr std::int64_t kFramesPerSecond = 70;
 
 // What the keyboard handlers deliver between two turns of the program:
 // DOS bytes, and kBreak for Ctrl-Break.
@@ -78,15 +77,13 @@ PageBackend::PageBackend() : blinkStart_(Clock::now()) {}
 
 BlinkPhase PageBackend::PhaseAt(TimePoint time) const {
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(time - blinkStart_).count();
-  return BlinkPhaseAtFrame(nanos * kFramesPerSecond / 1'000'000'000);
+  return BlinkPhaseAtFrame(FrameAt(nanos));
 }
 
 TimePoint PageBackend::NextBlinkChange(TimePoint now) const {
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now - blinkStart_).count();
-  const std::int64_t frame = nanos * kFramesPerSecond / 1'000'000'000;
-  const std::int64_t next = (frame / blinkPeriod_ + 1) * blinkPeriod_;
-  // The first whole nanosecond of that frame.
-  const std::int64_t at = (next * 1'000'000'000 + kFramesPerSecond - 1) / kFramesPerSecond;
+  const std::int64_t next = (FrameAt(nanos) / blinkPeriod_ + 1) * blinkPeriod_;
+  const std::int64_t at = FrameStartNanos(next);
   return blinkStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(at));
 }
 

@@ -3,33 +3,24 @@
 // colour sequences as it can (and scroll regions where bands of rows
 // moved), wrapped in synchronized output and handed to the sink in one
 // piece. The 80x25 screen sits at the terminal's top-left corner. No
-// allocation per frame.
-//
-// A frame first compares display memory and the text colours with the
-// last frame's and converts only the rows that changed, so a frame in
-// which nothing changed costs next to nothing. Each cursor motion is
-// built in every way it could be written and the cheapest is sent: its
-// bytes, with a few more for each sequence and glyph in it, as each costs
-// the terminal a dispatch or a cell (line feeds are never used: xterm does
-// its event handling at each one).
+// allocation per frame (its state is made once, with the renderer).
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <string_view>
+#include <memory>
 
 #include "console/cell.h"
 #include "terminal/byte_sink.h"
 #include "terminal/colour.h"
-#include "terminal/scroll_detect.h"
-#include "terminal/shown_cell.h"
 
 namespace console::terminal {
 
 class Renderer {
  public:
   Renderer(ByteSink& sink, ColourMode mode);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   // Sends what differs from the last frame; sends nothing at all when
   // nothing does.
@@ -39,21 +30,21 @@ class Renderer {
   // notice): the next frame clears it and draws everything.
   void Invalidate();
 
-  ColourMode mode() const { return mode_; }
+  ColourMode mode() const;
 
   // A scroll region spans the terminal's whole width: on a terminal wider
   // than the screen, lines scrolled in are left in the terminal's default
   // background (and drawn again) so the margin beside the screen stays as
   // it was.
-  void SetTerminalColumns(int columns) { widerTerminal_ = columns > kColumns; }
+  void SetTerminalColumns(int columns);
 
   // A terminal with fewer rows than the screen (the 24-row view): rows
   // below its last are never drawn, and no scroll region is set, as one
   // could reach past the terminal's bottom.
-  void SetTerminalRows(int rows) { shownRows_ = rows < kRows ? rows : kRows; }
+  void SetTerminalRows(int rows);
 
   // What the terminal repeats on ESC [ n b (REP): tmux only ASCII.
-  void SetRepeat(Repeat repeat) { repeat_ = repeat; }
+  void SetRepeat(Repeat repeat);
 
   // The palette mode, for a terminal that lets its 16 palette entries be
   // set (OSC 4): the PC's 16 colours are drawn through those entries, set
@@ -71,82 +62,10 @@ class Renderer {
   // and all 16 palette entries.
   static constexpr std::size_t kBufferSize = kCellCount * 64 + 16 * kPaletteSetSize + 256;
 
-
  private:
-  using Shown = ShownCell;
-  // Cells name palette entries 0-15 in the palette mode.
-  ColourMode CellMode() const { return paletteMode_ ? ColourMode::Ansi16 : mode_; }
-  static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
-
-  // What the terminal is known to show at the cursor: position and pen.
-  struct Pen {
-    int row = -1, column = -1;  // -1: not known
-    std::uint32_t foreground = kUnknown, background = kUnknown;
-    bool blink = false;
-  };
-
-  bool TakeDisplay(const Display& display);  // true when some row changed
-  bool MendRow(const Display& display, int row);  // false: too many cells changed
-  void SetChangedPaletteEntries();
-  void ScrollMovedBands();
-  void Scroll(const VerticalShift& shift);
-  void DrawChangedRows();
-  void DrawRowDiff(int row, Shown* sent);  // `sent`: that row of sent_, kept up to date
-  void PlaceCursor(const Display& display);
-
-  // Cursor motion.
-  // `sent`: what the terminal shows in `row` (a relative move may write
-  // over cells that already show what they should).
-  void MoveTo(int row, int column, const Shown* sent);
-  bool Rewritable(int row, int from, int to, const Shown* sent) const;
-
-  // Colours.
-  bool PenFits(const Shown& cell) const;
-  void SetPen(const Shown& cell);
-
-  // Output.
-  void Append(std::string_view text);
-  void AppendNumber(int value);
-  void AppendSequence(int number, char final);  // ESC [ n final; n omitted when 1
-  void AppendGlyph(std::uint8_t glyph);
-
+  struct State;
   ByteSink& sink_;
-  ColourMode mode_;
-  bool fullRedraw_ = true;
-  bool widerTerminal_ = false;
-  int shownRows_ = kRows;
-  Repeat repeat_ = Repeat::None;
-  bool paletteMode_ = false;
-  std::array<Rgb, 16> wantedPalette_{};     // PC colour n's entry, from the DAC
-  std::array<Rgb, 16> sentPalette_{};
-  bool paletteKnown_ = false;
-  // Display memory and the text colours of the last frame; a row of
-  // memory that moved keeps the cells it was shown as.
-  std::array<Cell, kCellCount> lastCells_{};
-  std::array<std::uint64_t, kRows> lastMemoryHash_{};
-  bool haveMemoryHash_ = false;
-  ShownScreen moved_{};
-  std::array<DacColour, 16> lastTextDac_{};
-  bool lastBlinkEnabled_ = true;
-  ColourCodes codes_{};
-  bool haveLast_ = false;
-  // Rows whose wanted cells may differ from what the terminal shows.
-  std::array<bool, kRows> dirty_{};
-  bool anyDirty_ = false;
-  // What the terminal shows: terminal row r is row sentRow_[r] of sent_,
-  // so that a scroll moves rows by their numbers, not their cells.
-  ShownScreen sent_{};
-  std::array<std::uint8_t, kRows> sentRow_{};
-  Shown* SentRow(int row) { return sent_.data() + sentRow_[row] * kColumns; }
-  ShownScreen wanted_{};
-  RowHashes sentHash_{}, wantedHash_{};
-  // The cell keys of sent_ and wanted_ (and of moved_), for the band search.
-  RowKeys sentKeys_{}, wantedKeys_{}, movedKeys_{};
-  Pen pen_;
-  int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
-  int cursorStyle_ = -1;    // DECSCUSR value sent
-  std::array<char, kBufferSize> buffer_{};
-  std::size_t size_ = 0;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace console::terminal

@@ -83,6 +83,9 @@ constexpr ShownCell ShowCell(Cell cell, const ColourCodes& codes, bool blinkEnab
 // Cells [first, end) of `display` into the same places of `out`.
 void ShowCells(const Display& display, const ColourCodes& codes, int first, int end, ShownScreen& out);
 
+// Row `row` of `display` into `out` (kColumns cells).
+void ShowRow(const Display& display, const ColourCodes& codes, int row, ShownCell* out);
+
 // The whole display.
 void ShowScreen(const Display& display, ColourMode mode, ShownScreen& out);
 

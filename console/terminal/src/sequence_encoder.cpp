@@ -1,0 +1,397 @@
+#include "sequence_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "terminal/decimal.h"
+
+namespace console::terminal {
+namespace {
+
+// "ESC [ n <final>": the length of a sequence with one number.
+int SequenceCost(int number) { return 3 + DecimalDigits(static_cast<unsigned>(number)); }
+
+// "ESC [ n b" as AppendSequence writes it: the n left out when it is 1.
+int RepeatCost(int count) { return count == 1 ? 3 : SequenceCost(count); }
+
+// PC cursors in the lower part of the cell (such as lines 6-7) are an
+// underline, taller ones a block; both blink as the PC's hardware cursor.
+int CursorStyle(std::uint16_t shape) {
+  int start = (shape >> 8) & 0x1F, end = shape & 0x1F;
+  return start >= 5 && start <= end ? 3 : 1;
+}
+
+// What a sequence or a glyph costs an emulator beyond its bytes (a
+// dispatch, a cell), in bytes: measured in libvterm and xterm.js, a motion
+// made of fewer of them is cheaper even at a few more bytes (one CUP
+// rather than a vertical and a horizontal move; a move rather than three
+// glyphs written again).
+constexpr int kItemCost = 4;
+
+// One way of writing a cursor motion, built so that its cost is worked out
+// from what would be sent: its bytes, and kItemCost for each sequence and
+// each glyph in it.
+class Motion {
+ public:
+  // Literal text: a control or a short sequence.
+  void Add(std::string_view text) {
+    for (char c : text) {
+      text_[length_++] = c;
+      sequences_ += c == '\x1b';
+    }
+  }
+  void Number(int value) { length_ += WriteDecimal(static_cast<unsigned>(value), text_ + length_); }
+  // ESC [ n final, the n left out when it is 1.
+  void Sequence(int count, char final) {
+    text_[length_++] = '\x1b';
+    text_[length_++] = '[';
+    ++sequences_;
+    if (count != 1) Number(count);
+    text_[length_++] = final;
+  }
+  void Glyph(GlyphEncoding encoding, std::uint8_t glyph) {
+    length_ += EncodeGlyph(encoding, glyph, text_ + length_);
+    ++glyphs_;
+  }
+  std::string_view text() const { return {text_, length_}; }
+  int Cost() const { return static_cast<int>(length_) + kItemCost * (sequences_ + glyphs_); }
+  bool CheaperThan(const Motion& other) const { return Cost() < other.Cost(); }
+
+ private:
+  // The longest way is a carriage return and 12 glyphs written again (37
+  // bytes); the room left for a number is WriteDecimal's.
+  char text_[64];
+  std::size_t length_ = 0;
+  int sequences_ = 0, glyphs_ = 0;
+};
+
+// Points `best` at `candidate` when that is cheaper (or `best` is null).
+void Keep(const Motion*& best, const Motion& candidate) {
+  if (best == nullptr || candidate.CheaperThan(*best)) best = &candidate;
+}
+
+}  // namespace
+
+std::size_t EncodeGlyph(GlyphEncoding encoding, std::uint8_t glyph, char* out) {
+  switch (encoding) {
+    case GlyphEncoding::Utf8: break;
+  }
+  return Cp437ToUtf8(glyph, out);
+}
+
+int GlyphLength(GlyphEncoding encoding, std::uint8_t glyph) {
+  switch (encoding) {
+    case GlyphEncoding::Utf8: break;
+  }
+  return Cp437Utf8Length(glyph);
+}
+
+void SequenceEncoder::Forget() {
+  pen_ = Pen{};
+  cursorVisible_ = cursorStyle_ = -1;
+}
+
+void SequenceEncoder::Begin() {
+  size_ = 0;
+  if (options_.synchronizedOutput) Append("\x1b[?2026h");
+  bodyStart_ = size_;
+}
+
+std::string_view SequenceEncoder::End() {
+  if (size_ == bodyStart_) return {};
+  if (options_.synchronizedOutput) Append("\x1b[?2026l");
+  return {buffer_.data(), size_};
+}
+
+void SequenceEncoder::ClearAll() {
+  Append("\x1b[0m\x1b[H\x1b[2J");
+  pen_ = Pen{};
+  pen_.row = pen_.column = 0;
+}
+
+std::size_t SequenceEncoder::FormatPaletteSet(int ansi, Rgb colour, char* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t count = 0;
+  auto add = [&](char c) { out[count++] = c; };
+  auto hex = [&](std::uint8_t value) {
+    add(kHex[value >> 4]);
+    add(kHex[value & 0x0F]);
+  };
+  for (char c : std::string_view("\x1b]4;")) add(c);
+  count += WriteDecimal(static_cast<unsigned>(ansi), out + count);
+  for (char c : std::string_view(";rgb:")) add(c);
+  hex(colour.red);
+  add('/');
+  hex(colour.green);
+  add('/');
+  hex(colour.blue);
+  add('\x1b');
+  add('\\');
+  return count;
+}
+
+void SequenceEncoder::SetPaletteEntry(int ansi, Rgb colour) {
+  char set[Renderer::kPaletteSetSize];
+  Append(std::string_view(set, FormatPaletteSet(ansi, colour, set)));
+}
+
+void SequenceEncoder::Scroll(const VerticalShift& shift, bool defaultBackground) {
+  if (defaultBackground) {
+    Append("\x1b[49m");
+    pen_.background = kUnknown;
+  } else {
+    SetPen(BlankCell(shift.background));
+  }
+  Append("\x1b[");
+  AppendNumber(shift.top + 1);
+  Append(";");
+  AppendNumber(shift.bottom + 1);
+  Append("r");
+  AppendSequence(shift.Count(), shift.lines > 0 ? 'S' : 'T');
+  Append("\x1b[r");  // the whole screen again; this homes the cursor
+  pen_.row = pen_.column = 0;
+}
+
+void SequenceEncoder::DrawRow(int row, const ShownCell* wanted, ShownCell* sent) {
+  // Past a run that was looked at and found too short to erase or repeat,
+  // its later cells are shorter still: not looked at again.
+  int runLookedAtUntil = -1;
+  for (int column = 0; column < kColumns; ++column) {
+    if (SameCell(wanted[column], sent[column])) continue;
+    const ShownCell& cell = wanted[column];
+    const bool blank = cell.glyph == kBlankGlyph;
+    const bool repeats = options_.repeat == Repeat::Any || (options_.repeat == Repeat::Ascii && cell.glyph < 0x80);
+    const bool mayRun = column > runLookedAtUntil && column + 1 < kColumns &&
+                        (blank ? wanted[column + 1].glyph == kBlankGlyph : repeats && wanted[column + 1] == cell);
+    int lastChanged = column;
+    if (mayRun) {
+      // The run of this same cell from here, up to its last changed cell.
+      int end = column + 1;
+      for (; end < kColumns; ++end) {
+        const bool same = blank ? wanted[end].glyph == kBlankGlyph && wanted[end].background == cell.background
+                                : wanted[end] == cell;
+        if (!same) break;
+        if (!(wanted[end] == sent[end])) lastChanged = end;
+      }
+      runLookedAtUntil = end - 1;
+      // A change right after the run: repeating over the run's unchanged
+      // tail costs a digit at most, moving over it a sequence.
+      if (!blank && end < kColumns && lastChanged < end - 1 && !SameCell(wanted[end], sent[end])) lastChanged = end - 1;
+    }
+    const int length = lastChanged - column + 1;
+    if (blank && length > 1) {
+      // A run of blanks in one background: erased in one go when that is
+      // shorter than writing the spaces (and the move past them after).
+      const int moveAfter = lastChanged == kColumns - 1 ? 0 : 4;
+      if (SequenceCost(length) + moveAfter < length) {
+        MoveTo(row, column, wanted, sent);
+        SetPen(cell);
+        AppendSequence(length, 'X');
+        for (int i = column; i <= lastChanged; ++i) sent[i] = wanted[i];
+        column = lastChanged;
+        continue;
+      }
+    }
+    // libvterm (0.1.4) misplaces the cursor after a repeat that ends one
+    // short of the last column: such a run leaves its last cell to be
+    // written on its own.
+    int repeated = length;
+    if (lastChanged == kColumns - 2) {
+      --repeated;
+      --lastChanged;
+    }
+    // REP also where it ties with the glyphs written out: a terminal that
+    // repeats need not decode them again (libvterm's REP costs it under
+    // half of writing each glyph; a box-drawing glyph, a quarter).
+    const int glyphLength = GlyphLength(options_.glyphs, cell.glyph);
+    const bool repeat =
+        repeats && repeated > 1 && glyphLength + RepeatCost(repeated - 1) <= repeated * glyphLength;
+    MoveTo(row, column, wanted, sent);
+    SetPen(cell);
+    AppendGlyph(cell.glyph);
+    int end = column + 1;
+    if (repeat) {
+      AppendSequence(repeated - 1, 'b');
+      end = lastChanged + 1;
+    }
+    for (int i = column; i < end; ++i) sent[i] = wanted[i];
+    if (end == kColumns) {
+      // The cursor waits at the edge (or moved on, on a wider terminal).
+      pen_.row = pen_.column = -1;
+    } else {
+      pen_.column = end;
+    }
+    column = end - 1;
+  }
+}
+
+void SequenceEncoder::PlaceCursor(bool visible, int row, int column, std::uint16_t shape, const ShownCell* wanted,
+                                  const ShownCell* sent) {
+  if (visible) {
+    MoveTo(row, column, wanted, sent);
+    const int style = CursorStyle(shape);
+    if (style != cursorStyle_) {
+      Append("\x1b[");
+      AppendNumber(style);
+      Append(" q");
+      cursorStyle_ = style;
+    }
+  }
+  if (static_cast<int>(visible) != cursorVisible_) {
+    Append(visible ? "\x1b[?25h" : "\x1b[?25l");
+    cursorVisible_ = visible ? 1 : 0;
+  }
+}
+
+bool SequenceEncoder::Rewritable(int from, int to, const ShownCell* wanted, const ShownCell* sent) const {
+  for (int column = from; column < to; ++column) {
+    const ShownCell& want = wanted[column];
+    if (!(want == sent[column]) || !PenFits(want)) return false;
+  }
+  return true;
+}
+
+void SequenceEncoder::MoveTo(int row, int column, const ShownCell* wanted, const ShownCell* sent) {
+  if (row == pen_.row && column == pen_.column) return;
+  // A step or two ahead over cells that show what they should: writing
+  // them again (at most 2 bytes) is shorter than any sequence (3 or more),
+  // so no other way need be built.
+  if (row == pen_.row && column > pen_.column && column - pen_.column <= 2 &&
+      Rewritable(pen_.column, column, wanted, sent)) {
+    int length = 0;
+    for (int c = pen_.column; c < column; ++c) length += GlyphLength(options_.glyphs, wanted[c].glyph);
+    if (length < 3) {
+      for (int c = pen_.column; c < column; ++c) AppendGlyph(wanted[c].glyph);
+      pen_.column = column;
+      return;
+    }
+  }
+  Motion best;
+  if (row == 0 && column == 0) {
+    best.Add("\x1b[H");
+  } else {
+    best.Add("\x1b[");
+    best.Number(row + 1);
+    if (column > 0) {
+      best.Add(";");
+      best.Number(column + 1);
+    }
+    best.Add("H");
+  }
+  if (pen_.row >= 0 && pen_.column >= 0) {  // relative moves only from a known place
+    // Each way is built in a place of its own and the cheapest pointed
+    // at (null: no move needed), not copied. Up and down keep the column;
+    // line feeds are left out, as a terminal may do much more work at each.
+    const int dr = row - pen_.row;
+    Motion step, reverse, absoluteRow;
+    const Motion* vertical = nullptr;
+    if (dr != 0) {
+      step.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
+      Keep(vertical, step);
+      if (dr == -1) {
+        reverse.Add("\x1bM");  // the top margin is row 0, which row_ is not
+        Keep(vertical, reverse);
+      }
+      absoluteRow.Sequence(row + 1, 'd');
+      Keep(vertical, absoluteRow);
+    }
+    const int dc = column - pen_.column;
+    auto rewrite = [&](Motion& m, int from, int to) {
+      for (int c = from; c < to; ++c) m.Glyph(options_.glyphs, wanted[c].glyph);
+    };
+    Motion absolute, home, relative, rewritten, backspaces, homeAndForward, homeAndRewritten;
+    const Motion* horizontal = nullptr;
+    if (dc != 0) {
+      absolute.Sequence(column + 1, 'G');
+      Keep(horizontal, absolute);
+      if (column == 0) {
+        home.Add("\r");
+        Keep(horizontal, home);
+      }
+      if (dc > 0) {
+        relative.Sequence(dc, 'C');
+        Keep(horizontal, relative);
+        if (dc <= 12 && Rewritable(pen_.column, column, wanted, sent)) {
+          rewrite(rewritten, pen_.column, column);
+          Keep(horizontal, rewritten);
+        }
+      } else {
+        if (-dc <= 3) {
+          for (int i = 0; i < -dc; ++i) backspaces.Add("\b");
+          Keep(horizontal, backspaces);
+        }
+        relative.Sequence(-dc, 'D');
+        Keep(horizontal, relative);
+        if (column > 0) {
+          homeAndForward.Add("\r");
+          homeAndForward.Sequence(column, 'C');
+          Keep(horizontal, homeAndForward);
+          if (column <= 12 && Rewritable(0, column, wanted, sent)) {
+            homeAndRewritten.Add("\r");
+            rewrite(homeAndRewritten, 0, column);
+            Keep(horizontal, homeAndRewritten);
+          }
+        }
+      }
+    }
+    const int cost = (vertical != nullptr ? vertical->Cost() : 0) + (horizontal != nullptr ? horizontal->Cost() : 0);
+    if (cost < best.Cost()) {
+      if (vertical != nullptr) Append(vertical->text());
+      if (horizontal != nullptr) Append(horizontal->text());
+      pen_.row = row;
+      pen_.column = column;
+      return;
+    }
+  }
+  Append(best.text());
+  pen_.row = row;
+  pen_.column = column;
+}
+
+bool SequenceEncoder::PenFits(const ShownCell& cell) const {
+  if (cell.background != pen_.background) return false;
+  return cell.glyph == kBlankGlyph || (cell.foreground == pen_.foreground && cell.blink == pen_.blink);
+}
+
+void SequenceEncoder::SetPen(const ShownCell& cell) {
+  const bool blank = cell.glyph == kBlankGlyph;
+  PenChange change;
+  change.setBlink = !blank && cell.blink != pen_.blink;
+  change.setForeground = !blank && cell.foreground != pen_.foreground;
+  change.setBackground = cell.background != pen_.background;
+  change.blink = cell.blink;
+  change.foreground = cell.foreground;
+  change.background = cell.background;
+  char text[kMaxPenChangeSize];
+  Append(std::string_view(text, FormatPenChange(options_.colours, change, text)));
+  if (change.setBlink) pen_.blink = cell.blink;
+  if (change.setForeground) pen_.foreground = cell.foreground;
+  if (change.setBackground) pen_.background = cell.background;
+}
+
+void SequenceEncoder::Append(std::string_view text) {
+  // kBufferSize bounds the worst frame, so this never cuts in practice.
+  const std::size_t room = buffer_.size() - size_;
+  const std::size_t count = text.size() < room ? text.size() : room;
+  std::memcpy(buffer_.data() + size_, text.data(), count);
+  size_ += count;
+}
+
+void SequenceEncoder::AppendNumber(int value) {
+  char digits[kMaxDecimalDigits];
+  Append(std::string_view(digits, WriteDecimal(static_cast<unsigned>(value), digits)));
+}
+
+void SequenceEncoder::AppendSequence(int number, char final) {
+  Append("\x1b[");
+  if (number != 1) AppendNumber(number);
+  Append(std::string_view(&final, 1));
+}
+
+void SequenceEncoder::AppendGlyph(std::uint8_t glyph) {
+  char bytes[4];
+  Append(std::string_view(bytes, EncodeGlyph(options_.glyphs, glyph, bytes)));
+}
+
+}  // namespace console::terminal

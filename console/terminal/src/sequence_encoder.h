@@ -1,0 +1,108 @@
+// Writes what the renderer decided as terminal sequences into one frame's
+// buffer: cursor motion (each the cheapest of every way to write it),
+// pens, the changed cells of a row (with ECH and REP where they pay), a
+// band's scroll, the palette entries and the cursor. It keeps what the
+// terminal is known to have at the cursor (place and pen).
+//
+// What sequences a terminal takes is in EncoderOptions: how glyphs go as
+// bytes, how colours are named, whether REP repeats and whether a frame
+// is wrapped in synchronized output. Another kind of terminal is another
+// set of options (and, where it needs, another value of one of them), not
+// another renderer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/cell.h"
+#include "screen_image.h"
+#include "terminal/colour.h"
+#include "terminal/renderer.h"
+#include "terminal/shown_cell.h"
+
+namespace console::terminal {
+
+// How a glyph goes to the terminal as bytes.
+enum class GlyphEncoding {
+  Utf8,  // the code page 437 glyph's Unicode character
+};
+
+struct EncoderOptions {
+  ColourMode colours = ColourMode::TrueColour;  // how SGR names the cells' colour codes
+  GlyphEncoding glyphs = GlyphEncoding::Utf8;
+  Repeat repeat = Repeat::None;   // what the terminal repeats on ESC [ n b
+  bool synchronizedOutput = true;  // each frame inside mode 2026
+};
+
+// A glyph's bytes in `encoding` into `out` (room for 4); returns the count.
+std::size_t EncodeGlyph(GlyphEncoding encoding, std::uint8_t glyph, char* out);
+int GlyphLength(GlyphEncoding encoding, std::uint8_t glyph);
+
+class SequenceEncoder {
+ public:
+  explicit SequenceEncoder(const EncoderOptions& options) : options_(options) {}
+
+  const EncoderOptions& options() const { return options_; }
+  EncoderOptions& options() { return options_; }
+
+  // Nothing is known of the terminal's cursor, pen or cursor look.
+  void Forget();
+
+  // A frame: Begin, the steps, then End, which gives the bytes to send
+  // (empty when the frame changed nothing).
+  void Begin();
+  std::string_view End();
+
+  // Resets the pen and clears the whole terminal (beyond the 80x25 screen
+  // too), the cursor at home.
+  void ClearAll();
+  // The bytes setting palette entry `ansi` (0-15) to `colour`.
+  void SetPaletteEntry(int ansi, Rgb colour);
+  // Draws the cells of `row` where `wanted` differs from `sent`; `sent`
+  // is kept up to date.
+  void DrawRow(int row, const ShownCell* wanted, ShownCell* sent);
+  // Moves `shift`'s band with a scroll region. The lines that come in take
+  // the current background (xterm's BCE): the shift's own, or the
+  // terminal's default with `defaultBackground`.
+  void Scroll(const VerticalShift& shift, bool defaultBackground);
+  // The cursor at `row`, `column` in the PC's cursor shape, or hidden.
+  // `wanted`, `sent`: that row's cells (the move may write over some).
+  void PlaceCursor(bool visible, int row, int column, std::uint16_t shape, const ShownCell* wanted,
+                   const ShownCell* sent);
+
+  // The bytes of SetPaletteEntry; `out` holds Renderer::kPaletteSetSize.
+  static std::size_t FormatPaletteSet(int ansi, Rgb colour, char* out);
+
+ private:
+  static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+  // What the terminal is known to show at the cursor: position and pen.
+  struct Pen {
+    int row = -1, column = -1;  // -1: not known
+    std::uint32_t foreground = kUnknown, background = kUnknown;
+    bool blink = false;
+  };
+
+  // `wanted`, `sent`: the row's cells (a relative move may write over
+  // cells that already show what they should).
+  void MoveTo(int row, int column, const ShownCell* wanted, const ShownCell* sent);
+  bool Rewritable(int from, int to, const ShownCell* wanted, const ShownCell* sent) const;
+  bool PenFits(const ShownCell& cell) const;
+  void SetPen(const ShownCell& cell);
+
+  void Append(std::string_view text);
+  void AppendNumber(int value);
+  void AppendSequence(int number, char final);  // ESC [ n final; n omitted when 1
+  void AppendGlyph(std::uint8_t glyph);
+
+  EncoderOptions options_;
+  Pen pen_;
+  int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  int cursorStyle_ = -1;    // DECSCUSR value sent
+  std::size_t bodyStart_ = 0;
+  std::array<char, Renderer::kBufferSize> buffer_{};
+  std::size_t size_ = 0;
+};
+
+}  // namespace console::terminal
