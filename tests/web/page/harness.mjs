@@ -70,10 +70,12 @@ export function launch() {
 // `beforeRun` runs in the page on each module before its program starts,
 // with the module's FS (for the form), to set up what the test needs.
 // `address`: a fragment to load the reader at (#news); `noProgram`: the
-// page without waiting for a program's first frame (no JavaScript).
-export async function openProgram(browser, server, { program = 'reader', address = '', context: options = {}, beforeRun, noProgram = false } = {}) {
+// page without waiting for a program's first frame (no JavaScript);
+// `init`: a function run in the page before its own scripts.
+export async function openProgram(browser, server, { program = 'reader', address = '', context: options = {}, beforeRun, noProgram = false, init } = {}) {
   const context = await browser.newContext({ acceptDownloads: true, ...options });
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   if (beforeRun) {
     await page.addInitScript((source) => {
       const prepare = eval(source);

@@ -105,11 +105,28 @@ test('the accessibility tree reaches every entry\'s title and text', async () =>
   await context.close();
 });
 
+// The times the browser began its frames, from before the page's scripts.
+function recordAnimationFrames() {
+  window.animationFrames = [];
+  const tick = () => {
+    window.animationFrames.push(performance.now());
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
 test('loading an entry\'s address opens it on the canvas, with its title and text view', async () => {
   for (const entry of manifestEntries) {
-    const { context, page } = await session.open({ address: '#' + entry.name });
+    const { context, page } = await session.open({ address: '#' + entry.name, init: recordAnimationFrames });
     const keys = await walkTo(page, entry.name);
     await expectScreen(page, nativeFrames('reader', keys));
+    // No replay to see: the title screen and the walk's frames all come
+    // before the browser's next frame, which already shows the entry.
+    const between = await page.evaluate(() => {
+      const { frames } = window.zintra;
+      return window.animationFrames.filter((t) => t > frames[0].t && t < frames[frames.length - 1].t).length;
+    });
+    assert.equal(between, 0, `${entry.name}: the browser drew a frame during the walk`);
     assert.equal(await page.evaluate(() => scrollY), 0, 'the page scrolled to the hidden text');
     assert.equal(await page.title(), `${entry.title} — ZINTRA issue 7 — QoRIX`);
     assert.equal(await page.getAttribute(`#${entry.name}`, 'class'), 'open');
