@@ -1,7 +1,7 @@
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "issue_format/issue_image.h"
@@ -31,25 +31,38 @@ int ListEntries(const CommandLineRequest&) {
   return plain::EndOfOutput(out, 0);
 }
 
-// --color's values as GNU tools spell them; none given: always.
+// --color's values as GNU tools spell them.
+enum class Colours { Never, Always, Auto };
 struct ColourWord {
   std::string_view word;
-  int colours;  // 1 always, 0 never, -1 when standard output is a terminal
+  Colours colours;
 };
-constexpr ColourWord kColourWords[] = {{"always", 1}, {"yes", 1},  {"force", 1}, {"never", 0},   {"no", 0},
-                                       {"none", 0},   {"auto", -1}, {"tty", -1},  {"if-tty", -1}};
+constexpr ColourWord kColourWords[] = {
+    {"always", Colours::Always}, {"yes", Colours::Always}, {"force", Colours::Always},
+    {"never", Colours::Never},   {"no", Colours::Never},   {"none", Colours::Never},
+    {"auto", Colours::Auto},     {"tty", Colours::Auto},   {"if-tty", Colours::Auto}};
+
+// Not given: auto; given without a word: always; a word it lacks: none.
+std::optional<Colours> ColoursAsked(const console::GivenOption& colour) {
+  if (!colour.given) return Colours::Auto;
+  if (!colour.hasValue) return Colours::Always;
+  for (const ColourWord& word : kColourWords)
+    if (colour.value == word.word) return word.colours;
+  return std::nullopt;
+}
+
+// auto: a terminal, unless the user asked all programs for no colour.
+bool ColoursShown(Colours colours) {
+  if (colours != Colours::Auto) return colours == Colours::Always;
+  const char* noColour = std::getenv("NO_COLOR");
+  return isatty(STDOUT_FILENO) && (noColour == nullptr || *noColour == '\0');
+}
 
 int PrintEntries(const CommandLineRequest& request) {
   const console::GivenOption colour = request.Option("--color");
-  int colours = colour.given && !colour.hasValue ? 1 : -1;
-  if (colour.hasValue) {
-    colours = -2;
-    for (const ColourWord& word : kColourWords)
-      if (colour.value == word.word) colours = word.colours;
-    if (colours == -2)
-      return console::RefuseArgument(reader::kCommandLine, "--color takes always, never or auto, not", colour.value);
-  }
-  if (colours < 0) colours = isatty(STDOUT_FILENO) ? 1 : 0;
+  const std::optional<Colours> colours = ColoursAsked(colour);
+  if (!colours)
+    return console::RefuseArgument(reader::kCommandLine, "--color takes always, never or auto, not", colour.value);
   if (request.Operands().empty())
     return console::RefuseArgument(reader::kCommandLine, "option", "--print", " needs entry names, or all");
   // Every name is checked before anything is printed.
@@ -62,12 +75,13 @@ int PrintEntries(const CommandLineRequest& request) {
     error << ", or " << plain::kAllEntries << "\n";
     return kUsageStatus;
   }
+  const bool shown = ColoursShown(*colours);
   plain::TextOutput out(STDOUT_FILENO);
   bool first = true;
   auto print = [&](int entry) {
     if (!first) out << "\n";
     first = false;
-    plain::PrintEntry(kIssueImage, entry, out, colours == 1);
+    plain::PrintEntry(kIssueImage, entry, out, shown);
   };
   for (std::string_view name : request.Operands()) {
     if (name != plain::kAllEntries) print(plain::FindEntry(kIssueImage, name));
@@ -78,10 +92,8 @@ int PrintEntries(const CommandLineRequest& request) {
   return plain::EndOfOutput(out, 0);
 }
 
-// A page is the terminal's height; with no size known, $LINES or 24.
-int PageLines() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+// A page where the terminal does not tell its height: $LINES, else 24.
+int PageLinesByDefault() {
   const char* lines = std::getenv("LINES");
   const int fromEnvironment = lines != nullptr ? std::atoi(lines) : 0;
   return fromEnvironment > 0 ? fromEnvironment : kDefaultPageLines;
@@ -90,9 +102,7 @@ int PageLines() {
 int ReadLineByLine(const CommandLineRequest&) {
   plain::LinearOptions options;
   if (isatty(STDOUT_FILENO)) {
-    constexpr int kFewestPageLines = 4;  // the heading, its blank line, a line of text and the prompt
-    const int lines = PageLines();
-    options.pageLines = lines < kFewestPageLines ? kFewestPageLines : lines;
+    options.pageLines = PageLinesByDefault();
     options.pager = std::getenv("PAGER");
   }
   options.echoAnswers = !isatty(STDIN_FILENO);

@@ -30,7 +30,8 @@ Options:
                   text, each under its title and credit
   --color[=WHEN]  with --print: the two coloured entries' colours as SGR
                   always, never, or auto (the default: when standard
-                  output is a terminal); --color alone means always
+                  output is a terminal and NO_COLOR is unset or empty);
+                  --color alone means always
   --plain         read line by line: the menus as numbered lists, an
                   entry by its number or name, paged on a terminal (through
                   $PAGER when it is set), q to go back or quit. A terminal
@@ -48,7 +49,7 @@ With no terminal the keys are the DOS key bytes of standard input.
 
 Files:
   none: the issue is built into the program, which reads and writes no
-  file (the farewell goes to standard output)
+  file (the farewell and the printed text go to standard output)
 
 Exit status:
   0    quit from the menu (or, line by line, with q or the end of input);

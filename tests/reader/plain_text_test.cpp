@@ -4,9 +4,10 @@
 // line-by-line mode on a pipe and in a tmux pane whose TERM is dumb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,13 +28,14 @@ using test_support::Stream;
 const std::string kDash = " \u2014 ";
 
 ProgramRunResult Reader(std::vector<std::string> arguments, std::string keys = {},
-                        Stream output = Stream::File) {
-  return test_support::RunProgram({.binary = READER_BINARY,
-                                   .arguments = std::move(arguments),
-                                   .keys = std::move(keys),
-                                   .output = output,
-                                   .terminal = output == Stream::Terminal,
-                                   .environment = {{"TERM", "xterm-256color"}, {"PAGER", std::nullopt}}});
+                        Stream output = Stream::File, std::optional<std::string> noColour = std::nullopt) {
+  return test_support::RunProgram(
+      {.binary = READER_BINARY,
+       .arguments = std::move(arguments),
+       .keys = std::move(keys),
+       .output = output,
+       .terminal = output == Stream::Terminal,
+       .environment = {{"TERM", "xterm-256color"}, {"PAGER", std::nullopt}, {"NO_COLOR", noColour}}});
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -45,9 +47,19 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::vector<std::string> SplitOnTwoBlanks(const std::string& line) {
   std::vector<std::string> fields;
-  const std::regex gap(" {2,}");
-  for (std::sregex_token_iterator it(line.begin(), line.end(), gap, -1), end; it != end; ++it) fields.push_back(*it);
+  std::size_t start = 0;
+  for (std::size_t gap; (gap = line.find("  ", start)) != std::string::npos;) {
+    fields.push_back(line.substr(start, gap - start));
+    start = line.find_first_not_of(' ', gap);
+  }
+  fields.push_back(line.substr(start));
   return fields;
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+    text.replace(at, what.size(), with);
+  return text;
 }
 
 // What --print shows of one entry, from its sources.
@@ -122,6 +134,7 @@ struct PrintCase {
   std::vector<std::string> colourOption;
   Stream output;
   bool coloured;  // the coloured entries come with their colours
+  std::optional<std::string> noColour = std::nullopt;
 };
 
 TEST(PlainText, EveryEntryPrintsAsItsSource) {
@@ -131,6 +144,9 @@ TEST(PlainText, EveryEntryPrintsAsItsSource) {
       {"always", {"--color=always"}, Stream::File, true},
       {"--color alone", {"--color"}, Stream::File, true},
       {"auto on a terminal", {"--color=auto"}, Stream::Terminal, true},
+      {"auto on a terminal, NO_COLOR set", {}, Stream::Terminal, false, "1"},
+      {"auto on a terminal, NO_COLOR empty", {}, Stream::Terminal, true, ""},
+      {"always, NO_COLOR set", {"--color=always"}, Stream::File, true, "1"},
   };
   const std::vector<SourceEntry> entries = SourceEntries();
   for (const PrintCase& c : cases) {
@@ -138,11 +154,11 @@ TEST(PlainText, EveryEntryPrintsAsItsSource) {
       SCOPED_TRACE(std::string(c.what) + ", " + entries[entry - 1].name);
       std::vector<std::string> arguments = {"--print", entries[entry - 1].name};
       arguments.insert(arguments.end(), c.colourOption.begin(), c.colourOption.end());
-      const ProgramRunResult run = Reader(arguments, {}, c.output);
+      const ProgramRunResult run = Reader(arguments, {}, c.output, c.noColour);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.error, "");
       std::string output = c.output == Stream::Terminal ? run.terminal : run.output;
-      if (c.output == Stream::Terminal) output = std::regex_replace(output, std::regex("\r\n"), "\n");
+      if (c.output == Stream::Terminal) output = Replaced(output, "\r\n", "\n");
       const bool colours = c.coloured && layout::Entry(entry).kind == TextKind::CellText;
       if (!colours) {
         EXPECT_EQ(output.find('\x1b'), std::string::npos);
@@ -211,22 +227,34 @@ TEST(PlainText, RefusalsPrintNothingAndSayWhy) {
     const ProgramRunResult run = Reader(c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.error, std::regex_replace(c.error, std::regex("NAMES"), names));
+    EXPECT_EQ(run.error, Replaced(c.error, "NAMES", names));
   }
 }
 
 TEST(PlainText, AClosedPipeEndsQuietlyAsSigpipeDoes) {
-  // The whole issue four times over is more than a pipe holds, so the
-  // reader is still writing when head has gone. With SIGPIPE ignored where
-  // the reader starts, too, it ends as by it all the same.
-  for (const char* before : {"", "trap '' PIPE; "}) {
-    SCOPED_TRACE(before);
-    test_support::ScratchDirectory folder;
-    const test_support::CommandResult run = test_support::RunCommand(
-        std::string("bash -c \"") + before + "'" READER_BINARY "' --print all all all all 2>error | head -1; " +
-        "echo \\${PIPESTATUS[0]}\"");
-    EXPECT_EQ(run.output, SourceEntries()[0].title + kDash + SourceEntries()[0].credit + "\n141\n");
-    EXPECT_EQ(test_support::ReadFile("error"), "");
+  struct PipeCase {
+    const char* print;
+    std::vector<std::string> statuses;  // as bash's PIPESTATUS has it
+  };
+  // The issue once fits in a pipe's buffer, so the reader may have written
+  // it all before head goes; four times over it is still writing then.
+  const PipeCase cases[] = {{"all", {"0", "141"}}, {"all all all all", {"141"}}};
+  // With SIGPIPE ignored where the reader starts, too, it ends as by it.
+  for (const PipeCase& c : cases) {
+    for (const char* before : {"", "trap '' PIPE; "}) {
+      SCOPED_TRACE(std::string(before) + c.print);
+      test_support::ScratchDirectory folder;
+      const test_support::CommandResult run = test_support::RunCommand(
+          std::string("bash -c \"") + before + "'" READER_BINARY "' --print " + c.print +
+          " 2>error | head -1; echo \\${PIPESTATUS[0]}\"");
+      const std::string heading = SourceEntries()[0].title + kDash + SourceEntries()[0].credit + "\n";
+      ASSERT_EQ(run.output.rfind(heading, 0), 0u) << run.output;
+      const std::string status = run.output.substr(heading.size());
+      EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status.substr(0, status.size() - 1)),
+                c.statuses.end())
+          << status;
+      EXPECT_EQ(test_support::ReadFile("error"), "");
+    }
   }
 }
 
@@ -287,8 +315,9 @@ TEST(LineByLine, OnAPipeEveryEntryByNumberOrNameThenTheFarewell) {
   ExpectOnlyText(run.output);
   std::size_t at = 0;
   for (int entry = 1; entry <= kEntryCount; ++entry) {
-    const std::string listed = "\n" + std::to_string(entry) + " " + entries[entry - 1].label + kDash +
-                               entries[entry - 1].title + kDash + entries[entry - 1].credit + "\n";
+    const SourceEntry& e = entries[entry - 1];
+    const std::string title = e.title == e.label ? "" : kDash + e.title;  // a label the title repeats, once
+    const std::string listed = "\n" + std::to_string(entry) + " " + e.label + title + kDash + e.credit + "\n";
     EXPECT_NE(run.output.find(listed), std::string::npos) << listed;
     at = run.output.find(ExpectedPrint(entry), at);
     ASSERT_NE(at, std::string::npos) << "entry " << entry << " whole, in order";
@@ -310,12 +339,15 @@ TEST(LineByLine, TheEndOfInputQuitsToo) {
 
 class DumbPane : public test_support::TmuxPane {
  public:
-  explicit DumbPane(const std::string& pager)
+  // `jobs`: the reader a job of its own, as an interactive shell runs it, so
+  // that Ctrl-C reaches it and its pager only.
+  explicit DumbPane(const std::string& pager, bool jobs = false)
       : test_support::TmuxPane({.name = "reader-plain",
                                 .program = "TERM=dumb PAGER=" + pager + " '" READER_BINARY "'",
                                 .workingDirectory = std::filesystem::current_path().string(),
                                 // Starts once the pane's raw output is recorded.
-                                .before = "while [ ! -e piped ]; do sleep 0.02; done",
+                                .before = std::string(jobs ? "set -m; " : "") +
+                                          "while [ ! -e piped ]; do sleep 0.02; done",
                                 .statusLine = false,
                                 .utf8Locale = true}) {
     started_ = Start();
@@ -380,21 +412,34 @@ TEST(LineByLine, ADumbTerminalReachesEveryEntryPageByPage) {
   EXPECT_EQ(raw().find('\x1b'), std::string::npos) << "no escape at all";
 }
 
-TEST(LineByLine, QGoesBackMidEntry) {
+// A page is the window's height when the entry opens, resized or not.
+TEST(LineByLine, APageIsTheWindowsHeightAndQGoesBackMidEntry) {
   if (test_support::TmuxMissing()) GTEST_SKIP() << "tmux is not installed";
   test_support::ScratchDirectory folder;
   DumbPane pane("''");
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitForText(kMenuPrompt)) << pane.Capture();
-  pane.Answer("trivia");
-  ASSERT_TRUE(pane.WaitForText("-- more:")) << pane.Capture();
-  // A page is the window's 25 lines: 24 of the entry and the prompt.
-  const std::vector<std::string> rows = Lines(pane.Capture());
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_EQ(rows[0], SourceEntries()[6].title + kDash + SourceEntries()[6].credit) << pane.Capture();
-  pane.Answer("q");
-  ASSERT_TRUE(pane.WaitForText(kMenuPrompt)) << pane.Capture();
-  EXPECT_EQ(pane.Capture().find("-- end of the entry"), std::string::npos);
+  const SourceEntry trivia = SourceEntries()[6];
+  for (int rows : {25, 12}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    if (rows != 25) {
+      pane.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(rows));
+      pane.Tmux("clear-history -t 0");
+    }
+    pane.Answer(trivia.name);
+    // The heading at the top, the prompt on the last row.
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+      const std::vector<std::string> shown = Lines(pane.Capture());
+      return static_cast<int>(shown.size()) >= rows && shown[rows - 1].rfind("-- more:", 0) == 0;
+    })) << pane.Capture();
+    EXPECT_EQ(Lines(pane.Capture())[0], trivia.title + kDash + trivia.credit) << pane.Capture();
+    pane.Answer("q");
+    ASSERT_TRUE(test_support::WaitUntil([&] {
+      const std::vector<std::string> shown = Lines(pane.Capture());
+      return !shown.empty() && shown.back().rfind(kMenuPrompt, 0) == 0;
+    })) << pane.Capture();
+    EXPECT_EQ(pane.Capture().find("-- end of the entry"), std::string::npos) << "q left mid-entry";
+  }
   pane.Answer("q");
   ASSERT_TRUE(pane.Ended()) << pane.Capture();
   EXPECT_EQ(pane.Status(), "0\n");
@@ -431,6 +476,24 @@ TEST(LineByLine, ThePagerGetsTheEntryOnItsInput) {
     ASSERT_TRUE(pane.Ended()) << pane.Capture();
     EXPECT_EQ(pane.Status(), "0\n");
   }
+}
+
+// Ctrl-C while the pager runs is the pager's: it ends the pager, and the
+// reader goes on at its menus.
+TEST(LineByLine, CtrlCInThePagerLeavesTheReaderRunning) {
+  if (test_support::TmuxMissing()) GTEST_SKIP() << "tmux is not installed";
+  test_support::ScratchDirectory folder;
+  DumbPane pane("'touch paging; exec sleep 30'", true);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitForText(kMenuPrompt)) << pane.Capture();
+  pane.Answer("news");
+  ASSERT_TRUE(test_support::WaitUntil([] { return std::filesystem::exists("paging"); }));
+  pane.Press("C-c");
+  ASSERT_TRUE(test_support::WaitUntil([&] { return Count(pane.Capture(), kMenuPrompt) == 2; })) << pane.Capture();
+  pane.Answer("q");
+  ASSERT_TRUE(pane.Ended()) << pane.Capture();
+  EXPECT_EQ(pane.Status(), "0\n");
+  EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "reader_plain/linear_reader.h"
 
+#include <sys/ioctl.h>
+
 #include "console/fd_output.h"
 #include "line_input.h"
 #include "pager.h"
@@ -89,8 +91,12 @@ class Session {
       }
       for (int item = 1; item <= menu.itemCount; ++item) {
         const int entry = layout::EntryNumberOf(menu.id, item);
-        out_ << entry << " " << ItemLabel(image_, entry).Utf8() << kDash << Title(image_, entry).Utf8() << kDash
-             << CreditName(image_, entry).Utf8() << "\n";
+        // The label, then the title where it says more ("On the Block" once).
+        const CellText label = ItemLabel(image_, entry);
+        const CellText title = Title(image_, entry);
+        out_ << entry << " " << label.Utf8();
+        if (title.Utf8() != label.Utf8()) out_ << kDash << title.Utf8();
+        out_ << kDash << CreditName(image_, entry).Utf8() << "\n";
       }
     }
     out_ << "\n";
@@ -123,13 +129,24 @@ class Session {
     ShowInPages(entry);
   }
 
+  // A page is the terminal's height as it is now (a window may have been
+  // resized since the start), else as given.
+  int PageLines() const {
+    constexpr int kFewest = 4;  // the heading, its blank line, a line of text and the prompt
+    winsize size{};
+    int lines = options_.pageLines;
+    if (ioctl(options_.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) lines = size.ws_row;
+    return lines < kFewest ? kFewest : lines;
+  }
+
   // A page of lines, then the prompt on the page's last line.
   void ShowInPages(int entry) {
+    const int pageLines = PageLines();
     int onPage = 0;
     bool stopped = false;
     auto line = [&](std::string_view text) {
       if (stopped) return;
-      if (onPage == options_.pageLines - 1) {
+      if (onPage == pageLines - 1) {
         const std::optional<std::string_view> answer = Ask(kMorePrompt);
         if (!answer || IsQuit(*answer)) {
           stopped = true;

@@ -43,7 +43,7 @@ TextOutput& TextOutput::operator<<(int number) {
 TextOutput& TextOutput::Printable(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    *this << (byte < 0x20 || byte == 0x7F ? std::string_view("?") : std::string_view(&c, 1));
+    *this << (byte < 0x20 || byte >= 0x7F ? std::string_view("?") : std::string_view(&c, 1));
   }
   return *this;
 }

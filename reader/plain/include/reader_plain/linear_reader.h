@@ -12,8 +12,8 @@ namespace reader::plain {
 struct LinearOptions {
   int inputFd = 0;
   int outputFd = 1;
-  // Lines a page holds, the prompt's included; 0: no paging (the output is
-  // no terminal).
+  // Lines a page holds, the prompt's included, where the output terminal
+  // does not tell its height; 0: no paging (the output is no terminal).
   int pageLines = 0;
   // The user's $PAGER for the entries; null or empty: the built-in pages.
   const char* pager = nullptr;

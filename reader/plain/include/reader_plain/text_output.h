@@ -18,8 +18,9 @@ class TextOutput {
 
   TextOutput& operator<<(std::string_view text);
   TextOutput& operator<<(int number);
-  // Every control character shown as '?', so that what a user typed or
-  // gave cannot drive the terminal.
+  // Printable ASCII; every other byte shown as '?', so that what a user
+  // typed or gave (a control character, a raw 9Bh CSI, broken UTF-8)
+  // cannot drive the terminal. Names and answers are ASCII.
   TextOutput& Printable(std::string_view text);
   void Flush();
   // The errno of the first failed write, or 0.
