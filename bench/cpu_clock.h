@@ -38,6 +38,14 @@ inline std::int64_t TimerOverheadNs(int samples) {
   return Median(std::move(empty));
 }
 
+// The mean of timed regions with the timer's own cost taken off.
+inline std::int64_t NetMean(const std::vector<std::int64_t>& values, std::int64_t overhead) {
+  if (values.empty()) return 0;
+  std::int64_t sum = 0;
+  for (std::int64_t value : values) sum += value;
+  return std::max<std::int64_t>(0, sum / static_cast<std::int64_t>(values.size()) - overhead);
+}
+
 // The median of timed regions with the timer's own cost taken off.
 inline std::int64_t NetMedian(std::vector<std::int64_t> values, std::int64_t overhead) {
   return std::max<std::int64_t>(0, Median(std::move(values)) - overhead);

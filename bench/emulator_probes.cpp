@@ -1,4 +1,5 @@
 #include "bench/emulator_probes.h"
+#include "tools/proc/proc_files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::int64_t RuntimeNs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = -1;
-  if (!(in >> ns)) return -1;
-  return ns;
-}
+std::int64_t RuntimeNs(pid_t pid) { return proc::FirstNumber(pid, "schedstat"); }
 
 // Waits until `pid` has used no CPU for 100 ms (or `limit` passed).
 std::int64_t SettledRuntime(pid_t pid, std::chrono::milliseconds limit) {

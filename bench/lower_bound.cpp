@@ -90,23 +90,77 @@ std::uint64_t FloorRowBytes(const ShownCell* from, const ShownCell* after) {
   return bytes;
 }
 
-}  // namespace
+// What the text floor takes each row from: a row of the frame before, or
+// (null) a blank line; and its bytes.
+struct FloorChoice {
+  std::array<const ShownCell*, console::kRows> from{};
+  std::uint64_t bytes = 0;
+};
 
-std::uint64_t TextFloorBytes(const ShownFrame* before, const ShownFrame& after) {
+FloorChoice ChooseFloor(const ShownFrame* before, const ShownFrame& after) {
   using console::kColumns;
   using console::kRows;
-  std::uint64_t fromBlank = 4, kept = 0;  // ESC [ 2 J, then every row from blank
+  FloorChoice kept, fromBlank;
+  fromBlank.bytes = 4;  // ESC [ 2 J, then every row from blank
   for (int row = 0; row < kRows; ++row) {
     const ShownCell* want = after.cells.data() + row * kColumns;
     const std::uint64_t blank = FloorRowBytes(nullptr, want);
-    fromBlank += blank;
+    fromBlank.bytes += blank;
     std::uint64_t best = blank;
     if (before != nullptr)
-      for (int from = 0; from < kRows && best > 0; ++from)
-        best = std::min(best, FloorRowBytes(before->cells.data() + from * kColumns, want));
-    kept += best;
+      for (int from = 0; from < kRows && best > 0; ++from) {
+        const ShownCell* source = before->cells.data() + from * kColumns;
+        const std::uint64_t bytes = FloorRowBytes(source, want);
+        if (bytes < best) {
+          best = bytes;
+          kept.from[row] = source;
+        }
+      }
+    kept.bytes += best;
   }
-  return before == nullptr ? fromBlank : std::min(kept, fromBlank);
+  return before == nullptr || fromBlank.bytes <= kept.bytes ? fromBlank : kept;
+}
+
+}  // namespace
+
+std::uint64_t TextFloorBytes(const ShownFrame* before, const ShownFrame& after) {
+  return ChooseFloor(before, after).bytes;
+}
+
+std::uint64_t ColourFloor::FrameBytes(const ShownFrame* before, const ShownFrame& after) {
+  using console::terminal::FormatColour;
+  using console::terminal::InkFree;
+  const FloorChoice choice = ChooseFloor(before, after);
+  std::uint64_t sgr = 0;
+  char text[32];
+  for (int row = 0; row < console::kRows; ++row) {
+    const ShownCell* from = choice.from[static_cast<std::size_t>(row)];
+    for (int column = 0; column < console::kColumns; ++column) {
+      const ShownCell& cell = after.cells[static_cast<std::size_t>(row * console::kColumns + column)];
+      // What the floor leaves as it is: an unchanged cell, a blank on a
+      // blank line.
+      if (from != nullptr ? from[column] == cell : cell.glyph == console::terminal::kBlankGlyph) continue;
+      const bool ink = !InkFree(cell.glyph);
+      std::uint64_t parameters = 0;
+      int count = 0;
+      auto add = [&](std::uint64_t length) {
+        parameters += length;
+        ++count;
+      };
+      if (!backgroundKnown_ || cell.background != background_) add(FormatColour(mode_, false, cell.background, text));
+      if (ink && (!inkKnown_ || cell.foreground != foreground_)) add(FormatColour(mode_, true, cell.foreground, text));
+      if (ink && (!inkKnown_ || cell.blink != blink_)) add(cell.blink ? 1 : 2);  // 5 or 25
+      if (count > 0) sgr += 3 + parameters + static_cast<std::uint64_t>(count - 1);  // ESC [ p;p m
+      backgroundKnown_ = true;
+      background_ = cell.background;
+      if (ink) {  // a blank sets no foreground
+        inkKnown_ = true;
+        foreground_ = cell.foreground;
+        blink_ = cell.blink;
+      }
+    }
+  }
+  return choice.bytes + sgr;
 }
 
 }  // namespace bench

@@ -26,4 +26,24 @@ std::uint64_t LowerBoundWithScrollBytes(const ShownFrame* before, const ShownFra
 // cursor motion and the scroll sequences themselves come on top.
 std::uint64_t TextFloorBytes(const ShownFrame* before, const ShownFrame& after);
 
+// The floor with colour: the text floor, and the least SGR bytes drawing
+// the cells it draws left to right, top to bottom, would take: each time
+// the next cell to draw looks unlike the pen, one ESC [ ... m that sets
+// only what differs (the background; the foreground and blink on a cell
+// with ink), each by its shortest parameter in the colour mode. The pen
+// goes on from one frame to the next, as a renderer's does; before the
+// first frame it is unknown. Cursor motion and the scroll sequences come
+// on top.
+class ColourFloor {
+ public:
+  explicit ColourFloor(ColourMode mode) : mode_(mode) {}
+  std::uint64_t FrameBytes(const ShownFrame* before, const ShownFrame& after);
+
+ private:
+  ColourMode mode_;
+  bool backgroundKnown_ = false, inkKnown_ = false;
+  std::uint32_t foreground_ = 0, background_ = 0;
+  bool blink_ = false;
+};
+
 }  // namespace bench

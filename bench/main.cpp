@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bench/byte_counter.h"
@@ -39,6 +40,8 @@
 #endif
 
 namespace {
+
+using bench::PeerId;
 
 namespace fs = std::filesystem;
 
@@ -99,8 +102,8 @@ double PairedRatio(const bench::EmulatorRun& run, const Streams& streams, const 
   const std::vector<std::int64_t>*ours = nullptr, *best = nullptr;
   for (std::size_t i = 0; i < streams.size() && i < run.feeds.size(); ++i) {
     if (streams[i].workload != workload) continue;
-    if (streams[i].who == 0) ours = &run.feeds[i];
-    if (streams[i].who == 1) best = &run.feeds[i];
+    if (!streams[i].peer) ours = &run.feeds[i];
+    if (streams[i].peer == PeerId::NcursesBest) best = &run.feeds[i];
   }
   if (ours == nullptr || best == nullptr) return -1;
   std::vector<double> ratios;
@@ -118,29 +121,27 @@ void MeasureEmulators(bench::Report& report, int repeats) {
   if (mkdtemp(dir.data()) == nullptr) return;
   struct Stream {
     std::string workload, file;
-    int who;  // 0 ours, 1 ncurses-best, 2 termbox, 3 tickit
+    std::optional<PeerId> peer;  // none: ours
   };
   std::vector<Stream> streams;
   for (const bench::ModeFigures& m : report.modes) {
     if (m.mode != bench::ColourMode::Palette256) continue;
-    auto keep = [&](const std::string& text, int who, const char* name) {
+    auto keep = [&](const std::string& text, std::optional<PeerId> peer, const char* name) {
       const std::string file = dir + "/" + m.workload + "-" + name;
       std::ofstream(file, std::ios::binary) << text;
-      streams.push_back({m.workload, file, who});
+      streams.push_back({m.workload, file, peer});
     };
-    keep(m.stream, 0, "ours");
-    int who = 1;
-    for (const char* name : {"ncurses-best", "termbox", "tickit"}) {
-      if (const bench::PeerFigures* p = m.Peer(name); p != nullptr && p->measured) keep(p->stream, who, name);
-      ++who;
-    }
+    keep(m.stream, std::nullopt, "ours");
+    for (const bench::PeerKind& kind : bench::kPeers)
+      if (const bench::PeerFigures* p = m.Peer(kind.id); p != nullptr && p->measured)
+        keep(p->stream, kind.id, kind.name);
   }
   std::vector<std::string> files;
   for (const Stream& s : streams) files.push_back(s.file);
   auto filesFor = [&](console::terminal::Repeat repeat, const char* suffix) {
     std::vector<std::string> chosen = files;
     for (std::size_t i = 0; i < streams.size(); ++i)
-      if (streams[i].who == 0 && repeat != console::terminal::Repeat::Any)
+      if (!streams[i].peer && repeat != console::terminal::Repeat::Any)
         for (const bench::ModeFigures& m : report.modes)
           if (m.mode == bench::ColourMode::Palette256 && m.workload == streams[i].workload) {
             chosen[i] = streams[i].file + suffix;
@@ -161,8 +162,7 @@ void MeasureEmulators(bench::Report& report, int repeats) {
       bench::EmulatorFigures e{workload, run.emulator, run.note};
       for (std::size_t i = 0; i < streams.size(); ++i) {
         if (streams[i].workload != workload) continue;
-        std::int64_t* slot[] = {&e.ours, &e.ncursesBest, &e.termbox, &e.tickit};
-        *slot[streams[i].who] = run.cpuNs[i];
+        (streams[i].peer ? e.Of(*streams[i].peer) : e.ours) = run.cpuNs[i];
       }
       e.pairedRatioToNcursesBest = PairedRatio(run, streams, workload);
       report.emulators.push_back(e);
@@ -170,89 +170,124 @@ void MeasureEmulators(bench::Report& report, int repeats) {
   fs::remove_all(dir);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "C.UTF-8");  // ncursesw writes UTF-8 only in a UTF-8 locale
+struct Options {
   int repeats = 5;
   bool callgrind = true, process = true, fade = true, emulators = true, scaling = true;
+};
+
+// The command line; none: a word it does not take (the usage printed).
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options o;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--callgrind-worker") == 0) return bench::CallgrindWorker();
-    if (std::strcmp(argv[i], "--first-frame-of") == 0 && i + 1 < argc) {  // any build's program, for before/after
-      std::printf("%s: %.2f ms answering the colour queries, %.2f ms answering only Device Attributes\n", argv[i + 1],
-                  bench::FirstFrameMs(argv[i + 1], true, 9), bench::FirstFrameMs(argv[i + 1], false, 9));
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) repeats = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--quick") == 0) { repeats = 1; callgrind = emulators = false; }
-    else if (std::strcmp(argv[i], "--no-callgrind") == 0) callgrind = false;
-    else if (std::strcmp(argv[i], "--no-emulators") == 0) emulators = false;
-    else if (std::strcmp(argv[i], "--no-scaling") == 0) scaling = false;
-    else if (std::strcmp(argv[i], "--no-process") == 0) process = false;
-    else if (std::strcmp(argv[i], "--no-fade") == 0) fade = false;
+    if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) o.repeats = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--quick") == 0) { o.repeats = 1; o.callgrind = o.emulators = false; }
+    else if (std::strcmp(argv[i], "--no-callgrind") == 0) o.callgrind = false;
+    else if (std::strcmp(argv[i], "--no-emulators") == 0) o.emulators = false;
+    else if (std::strcmp(argv[i], "--no-scaling") == 0) o.scaling = false;
+    else if (std::strcmp(argv[i], "--no-process") == 0) o.process = false;
+    else if (std::strcmp(argv[i], "--no-fade") == 0) o.fade = false;
     else {
       std::fprintf(stderr,
                    "usage: %s [--quick] [--repeats N] [--no-callgrind] [--no-emulators] [--no-scaling] "
                    "[--no-process] [--no-fade]\n",
                    argv[0]);
-      return 2;
+      return std::nullopt;
     }
   }
-  if (repeats < 1) repeats = 1;
+  if (o.repeats < 1) o.repeats = 1;
+  return o;
+}
 
-  bench::Report report;
-  const bench::Recording recordings[] = {bench::RecordReaderTour(), bench::RecordForm()};
-  bench::RunOptions options;
-  options.repeats = repeats;
-  report.timerOverheadNs = options.timerOverheadNs = bench::TimerOverheadNs(bench::kTimerOverheadSamples);
-  for (const bench::Recording& r : recordings) {
-    Check(r);
-    for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256,
-                                   bench::ColourMode::Ansi16})
-      report.modes.push_back(bench::RunRenderers(r, mode, options));
-  }
-  // libvterm is always there: its figures come with every run.
+// libvterm is always there: its figures come with every run.
+void AddLibvterm(bench::Report& report) {
   for (const bench::ModeFigures& m : report.modes) {
     if (m.mode != bench::ColourMode::Palette256) continue;
     bench::EmulatorFigures e{m.workload, "libvterm", ""};
     e.ours = m.vtermCpuNs;
-    std::int64_t* slot[] = {&e.ncursesBest, &e.termbox, &e.tickit};
-    int who = 0;
-    for (const char* name : {"ncurses-best", "termbox", "tickit"}) {
-      if (const bench::PeerFigures* p = m.Peer(name); p != nullptr && p->measured) *slot[who] = p->vtermCpuNs;
-      ++who;
-    }
+    for (const bench::PeerFigures& p : m.peers)
+      if (p.measured) e.Of(p.id) = p.vtermCpuNs;
     report.emulators.push_back(e);
   }
+}
+
+// Made-up frames of more and more changed cells on two terminal sizes (on
+// the reader's busiest screen), and the fades (on the form's).
+void MeasureScaling(bench::Report& report, const bench::RunOptions& options, const bench::Recording& reader,
+                    const bench::Recording& form) {
+  bench::RunOptions made = options;
+  made.oldNcurses = false;
+  made.keepStreams = false;
+  const console::Display& base = Busiest(reader);
+  for (auto [rows, columns] : {std::pair{console::kRows, console::kColumns}, std::pair{80, 250}}) {
+    made.terminalRows = rows;
+    made.terminalColumns = columns;
+    for (bool runs : {false, true})
+      for (int count : bench::kScalingCounts) {
+        if (runs && count == console::kCellCount) continue;  // the same as scattered
+        report.scaling.push_back(
+            bench::RunRenderers(bench::ScalingFrames(base, count, runs), bench::ColourMode::Palette256, made));
+      }
+  }
+  made.terminalRows = console::kRows;
+  made.terminalColumns = console::kColumns;
+  const bench::Recording fades = bench::FadeFrames(Busiest(form));
+  for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256})
+    report.fades.push_back(bench::RunRenderers(fades, mode, made));
+  report.paletteFadeFrameBytes = PaletteFadeFrameBytes(fades);
+}
+
+// Instructions a frame, ours and the old ncurses reference's, by callgrind.
+void AddInstructionCounts(bench::Report& report, const std::string& self) {
+  const auto counts = bench::CountInstructions(self, report.instructionsNote);
+  for (bench::ModeFigures& m : report.modes) {
+    const std::string prefix = m.workload + "/" + bench::ModeName(m.mode) + "/";
+    const auto ours = counts.find(prefix + "ours"), theirs = counts.find(prefix + "ncurses");
+    if (ours == counts.end() || theirs == counts.end() || m.frames == 0) continue;
+    m.instructionsPerFrame = ours->second / static_cast<double>(m.frames);
+    m.ncursesInstructionsPerFrame = theirs->second / static_cast<double>(m.frames);
+  }
+}
+
+// The programs themselves, beside this one: their first frames and the
+// reader at rest.
+void ProbePrograms(bench::Report& report, const std::string& self) {
+  const fs::path bin = fs::path(self).parent_path();
+  report.processMeasured = true;
+  report.process = bench::ProbeReaderProcess((bin / "reader").string(), 5);
+  for (const char* program : {"reader", "applyform"})
+    report.firstFrames.push_back({program, bench::FirstFrameMs((bin / program).string(), true, 5),
+                                  bench::FirstFrameMs((bin / program).string(), false, 5)});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");  // ncursesw writes UTF-8 only in a UTF-8 locale
+  if (argc > 1 && std::strcmp(argv[1], "--callgrind-worker") == 0) return bench::CallgrindWorker();
+  if (argc > 2 && std::strcmp(argv[1], "--first-frame-of") == 0) {  // any build's program, for before/after
+    std::printf("%s: %.2f ms answering the colour queries, %.2f ms answering only Device Attributes\n", argv[2],
+                bench::FirstFrameMs(argv[2], true, 9), bench::FirstFrameMs(argv[2], false, 9));
+    return 0;
+  }
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) return 2;
+
+  bench::Report report;
+  const bench::Recording recordings[] = {bench::RecordReaderTour(), bench::RecordForm()};
+  bench::RunOptions run;
+  run.repeats = options->repeats;
+  report.timerOverheadNs = run.timerOverheadNs = bench::TimerOverheadNs(bench::kTimerOverheadSamples);
+  for (const bench::Recording& r : recordings) {
+    Check(r);
+    for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256,
+                                   bench::ColourMode::Ansi16})
+      report.modes.push_back(bench::RunRenderers(r, mode, run));
+  }
+  AddLibvterm(report);
   // tmux's and xterm's figures move by up to half between feeds: seven
   // feeds of each stream, read as paired ratios.
-  if (emulators) MeasureEmulators(report, 7);
-
-  if (scaling) {
-    bench::RunOptions made = options;
-    made.oldNcurses = false;
-    made.keepStreams = false;
-    // As many passes as the workloads: each frame's median against its
-    // screen drawn afresh needs them as much there.
-    made.repeats = repeats;
-    const console::Display& base = Busiest(recordings[0]);
-    for (auto [rows, columns] : {std::pair{console::kRows, console::kColumns}, std::pair{80, 250}}) {
-      made.terminalRows = rows;
-      made.terminalColumns = columns;
-      for (bool runs : {false, true})
-        for (int count : bench::kScalingCounts) {
-          if (runs && count == console::kCellCount) continue;  // the same as scattered
-          report.scaling.push_back(
-              bench::RunRenderers(bench::ScalingFrames(base, count, runs), bench::ColourMode::Palette256, made));
-        }
-    }
-    made.terminalRows = console::kRows;
-    made.terminalColumns = console::kColumns;
-    const bench::Recording fades = bench::FadeFrames(Busiest(recordings[1]));
-    for (bench::ColourMode mode : {bench::ColourMode::TrueColour, bench::ColourMode::Palette256})
-      report.fades.push_back(bench::RunRenderers(fades, mode, made));
-    report.paletteFadeFrameBytes = PaletteFadeFrameBytes(fades);
-  }
+  if (options->emulators) MeasureEmulators(report, 7);
+  if (options->scaling) MeasureScaling(report, run, recordings[0], recordings[1]);
   for (bench::ModeFigures& m : report.modes) {  // the streams have been fed
     m.stream.clear();
     m.asciiRepeatStream.clear();
@@ -261,27 +296,12 @@ int main(int argc, char** argv) {
   }
 
   const std::string self = OwnPath();
-  if (callgrind) {
-    const auto counts = bench::CountInstructions(self, report.instructionsNote);
-    for (bench::ModeFigures& m : report.modes) {
-      const std::string prefix = m.workload + "/" + bench::ModeName(m.mode) + "/";
-      const auto ours = counts.find(prefix + "ours"), theirs = counts.find(prefix + "ncurses");
-      if (ours == counts.end() || theirs == counts.end() || m.frames == 0) continue;
-      m.instructionsPerFrame = ours->second / static_cast<double>(m.frames);
-      m.ncursesInstructionsPerFrame = theirs->second / static_cast<double>(m.frames);
-    }
-  } else {
+  if (options->callgrind)
+    AddInstructionCounts(report, self);
+  else
     report.instructionsNote = "not counted (--no-callgrind or --quick)";
-  }
-  const fs::path bin = fs::path(self).parent_path();
-  if (process) {
-    report.processMeasured = true;
-    report.process = bench::ProbeReaderProcess((bin / "reader").string(), 5);
-    for (const char* program : {"reader", "applyform"})
-      report.firstFrames.push_back({program, bench::FirstFrameMs((bin / program).string(), true, 5),
-                                    bench::FirstFrameMs((bin / program).string(), false, 5)});
-  }
-  if (fade) {
+  if (options->process) ProbePrograms(report, self);
+  if (options->fade) {
     report.fadeMeasured = true;
     report.fade = bench::ProbeFade();
   }

@@ -4,12 +4,35 @@
 // collects what it wrote (Drain, not timed).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "bench/peer_frames.h"
 
 namespace bench {
+
+// The screen libraries the benchmark runs beside our renderer, in the
+// order of every table: the one list of who they are and how their final
+// screens may differ from ours.
+enum class PeerId { NcursesBest, Termbox, Tickit };
+struct PeerKind {
+  PeerId id;
+  const char* name;  // in the tables, the stream files and the JSON lines
+  // How far a colour component of its final screen may be from ours in
+  // 24-bit colour: ncurses sends the near-blacks 000001h-000007h as 000008h.
+  int trueColourTolerance;
+  bool blinks;  // termbox cannot blink
+};
+inline constexpr std::array<PeerKind, 3> kPeers = {{
+    {PeerId::NcursesBest, "ncurses-best", 8, true},
+    {PeerId::Termbox, "termbox", 0, false},
+    {PeerId::Tickit, "tickit", 0, true},
+}};
+inline constexpr std::size_t kPeerCount = kPeers.size();
+constexpr std::size_t Index(PeerId id) { return static_cast<std::size_t>(id); }
+static_assert(kPeers[Index(PeerId::Tickit)].id == PeerId::Tickit, "the table in the order of PeerId");
 
 class Peer {
  public:

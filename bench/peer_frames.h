@@ -20,8 +20,19 @@ struct PeerCell {
   bool blink;
 };
 
+// A band of rows the program moved (its window scrolled), as a program
+// knows it: display memory rows that are the last frame's rows at one
+// distance. `lines` > 0: up (new lines at the bottom); 0: none.
+struct PeerScroll {
+  int top = 0, bottom = -1, lines = 0;
+};
+
 struct PeerFrame {
   std::vector<PeerCell> changed;
+  // For a library that scrolls (libtickit's scrollrect): the band, and the
+  // cells that differ once it has moved (the lines it brings in whole).
+  PeerScroll scroll;
+  std::vector<PeerCell> changedAfterScroll;
   bool cursorVisible = false;
   int cursorRow = 0, cursorColumn = 0;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "bench/peer.h"
+#include "console/fd_output.h"
 #include "terminal/colour.h"
 
 namespace bench {
@@ -32,6 +33,11 @@ std::uint64_t PipeCapture::Drain(std::string* capture) {
     if (capture != nullptr) capture->append(chunk, static_cast<std::size_t>(got));
   }
   return total;
+}
+
+void PipeSink::Write(const char* bytes, std::size_t count) {
+  // The pipe holds the largest frame: the write never waits, never cuts.
+  console::WriteAll(pipe_.writeFd(), bytes, count);
 }
 
 std::uint32_t LibraryColour(ColourMode mode, std::uint32_t code) {

@@ -6,7 +6,22 @@
 #include <cstdint>
 #include <string>
 
+#include "terminal/byte_sink.h"
+
 namespace bench {
+
+class PipeCapture;
+
+// Our renderer's sink in the timed runs: each frame one real write() into
+// a pipe, as the peers' output goes through theirs, drained after it.
+class PipeSink final : public console::terminal::ByteSink {
+ public:
+  explicit PipeSink(PipeCapture& pipe) : pipe_(pipe) {}
+  void Write(const char* bytes, std::size_t count) override;
+
+ private:
+  PipeCapture& pipe_;
+};
 
 class PipeCapture {
  public:

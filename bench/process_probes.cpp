@@ -1,4 +1,6 @@
 #include "bench/process_probes.h"
+#include "tools/proc/proc_files.h"
+#include "tools/proc/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,13 +38,12 @@ struct Child {
 Child Spawn(const std::vector<std::string>& argv, const char* directory = nullptr,
             SteadyClock::time_point* spawned = nullptr) {
   Child child;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int terminal = -1;
+  const proc::PseudoTerminal terminal = proc::OpenPseudoTerminal(25, 80);
+  if (!terminal) return child;
+  child.master = terminal.master;
   char name[128];
-  if (openpty(&child.master, &terminal, name, nullptr, &size) != 0) return child;
-  close(terminal);  // the child opens it by name, which makes it its controlling terminal
+  if (ttyname_r(terminal.slave, name, sizeof name) != 0) name[0] = 0;
+  close(terminal.slave);  // the child opens it by name, which makes it its controlling terminal
   fcntl(child.master, F_SETFD, FD_CLOEXEC);
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -113,37 +114,18 @@ void End(Child& child) {
 
 // utime + stime in milliseconds, from /proc/<pid>/stat.
 double CpuMs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {  // field 3 is the state
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) {
-      stime = std::stoull(field);
-      break;
-    }
-  }
-  return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::string utime = proc::StatField(pid, 14), stime = proc::StatField(pid, 15);
+  if (utime.empty() || stime.empty()) return -1;
+  return 1000.0 * static_cast<double>(std::stoull(utime) + std::stoull(stime)) /
+         static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double RuntimeMs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  unsigned long long ns = 0;
-  if (!(in >> ns)) return -1;
-  return static_cast<double>(ns) / 1e6;
+  const long long ns = proc::FirstNumber(pid, "schedstat");
+  return ns < 0 ? -1 : static_cast<double>(ns) / 1e6;
 }
 
-long PeakKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
+long PeakKb(pid_t pid) { return static_cast<long>(proc::Field(pid, "status", "VmHWM")); }
 
 double MedianOf(std::vector<double> v) {
   if (v.empty()) return 0;

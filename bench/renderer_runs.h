@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer.h"
 #include "bench/shown_frame.h"
 #include "bench/workloads.h"
 #include "terminal/colour.h"
@@ -16,11 +17,14 @@
 namespace bench {
 
 struct PeerFigures {
-  std::string name;  // "ncurses-best", "termbox", "tickit"
+  PeerId id = PeerId::NcursesBest;
+  std::string name;  // its kPeers name
   bool measured = false;
   std::string note;  // why not, or what differs in the final screen
   std::uint64_t bytes = 0;
+  std::uint64_t firstFrameBytes = 0;  // of `bytes`: the first frame, the whole screen
   std::int64_t cpuNsPerFrame = 0;  // median
+  std::int64_t cpuNsMean = 0;
   std::int64_t vtermCpuNs = -1;    // libvterm over the whole stream
   int screenDifferences = -1;      // cells of the final screen unlike ours in libvterm
   std::string stream;              // what it wrote
@@ -32,11 +36,14 @@ struct ModeFigures {
   int terminalRows = console::kRows, terminalColumns = console::kColumns;
   std::size_t frames = 0;
   std::uint64_t bytes = 0;  // our renderer
+  std::uint64_t firstFrameBytes = 0;  // of `bytes`: the first frame, the whole screen
+  std::int64_t cpuNsMean = 0;         // beside cpuNsPerFrame, the median
   std::uint64_t ncursesBytes = 0;
   std::uint64_t naiveBytes = 0;
   std::uint64_t lowerBoundBytes = 0;
   std::uint64_t scrollLowerBoundBytes = 0;  // when the terminal may scroll too
   std::uint64_t textFloorBytes = 0;
+  std::uint64_t colourFloorBytes = 0;  // the text floor and the least colour changes
   double maxFrameOverFullRedraw = 0;       // worst frame's bytes / drawing that screen afresh
   // CPU medians, the timer's own cost taken off.
   std::int64_t cpuNsPerFrame = 0;          // median
@@ -64,9 +71,9 @@ struct ModeFigures {
   std::int64_t vtermCpuNs = -1;
   std::vector<PeerFigures> peers;
 
-  const PeerFigures* Peer(const std::string& name) const {
+  const PeerFigures* Peer(PeerId id) const {
     for (const PeerFigures& p : peers)
-      if (p.name == name) return &p;
+      if (p.id == id) return &p;
     return nullptr;
   }
 };

@@ -3,6 +3,7 @@
 // them, and JSON lines for machines.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ struct EmulatorFigures {
   std::string emulator;
   std::string note;  // why a figure is missing
   // CPU ns over the whole stream; -1: not measured.
-  std::int64_t ours = -1, ncursesBest = -1, termbox = -1, tickit = -1;
+  std::int64_t ours = -1;
+  std::array<std::int64_t, kPeerCount> peers{-1, -1, -1};  // in kPeers' order
+  std::int64_t Of(PeerId id) const { return peers[Index(id)]; }
+  std::int64_t& Of(PeerId id) { return peers[Index(id)]; }
   // tmux and xterm: ours over ncurses-best's as the median of the ratios of
   // the two feeds made one right after the other, each repeat (the machine's
   // state moves their figures by half between repeats, alike for both

@@ -1,4 +1,5 @@
 #include "bench/termbox_peer.h"
+#include "tools/proc/pseudo_terminal.h"
 
 #include <pty.h>
 #include <unistd.h>
@@ -11,10 +12,10 @@ namespace bench {
 
 TermboxPeer::TermboxPeer(ColourMode mode, int rows, int columns) : mode_(mode) {
   if (!Supports(mode) || !pipe_.ok()) return;
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+  const proc::PseudoTerminal terminal = proc::OpenPseudoTerminal(rows, columns);
+  if (!terminal) return;
+  master_ = terminal.master;
+  slave_ = terminal.slave;
   setenv("TERM", "xterm-256color", 1);
   if (tb_init_fd(slave_) != 0) return;
   dup2(pipe_.writeFd(), slave_);  // what it draws from now on is counted

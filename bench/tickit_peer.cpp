@@ -4,9 +4,11 @@
 
 #include <tickit.h>
 
+#include "console/fd_output.h"
+
 namespace bench {
 
-TickitPeer::TickitPeer(ColourMode mode, int rows, int columns) : mode_(mode) {
+TickitPeer::TickitPeer(ColourMode mode, int rows, int columns) : mode_(mode), columns_(columns) {
   TickitTermBuilder builder{};
   builder.termtype = mode == ColourMode::Ansi16 ? "xterm" : "xterm-256color";
   builder.open = TickitTermBuilder::TICKIT_NO_OPEN;
@@ -59,33 +61,50 @@ TickitPen* TickitPeer::PenFor(const PeerCell& cell) {
   return pen;
 }
 
-void TickitPeer::Prepare(const PeerFrame& frame) {
-  puts_.clear();
-  for (const PeerCell& c : frame.changed) {
-    Put put{c.row, c.column, PenFor(c), {}};
-    // UTF-8 of the glyph.
+void TickitPeer::Runs(const std::vector<PeerCell>& cells, std::vector<Put>& puts) {
+  puts.clear();
+  for (const PeerCell& c : cells) {
+    TickitPen* pen = PenFor(c);
+    // A cell right after the last run's, in its pen, joins that run.
+    if (puts.empty() || puts.back().row != c.row || puts.back().column + puts.back().cells != c.column ||
+        puts.back().pen != pen)
+      puts.push_back({c.row, c.column, 0, pen, {}});
+    Put& put = puts.back();
+    ++put.cells;
     const char32_t u = c.glyph;
     if (u < 0x80) {
-      put.text[0] = static_cast<char>(u);
+      put.text += static_cast<char>(u);
     } else if (u < 0x800) {
-      put.text[0] = static_cast<char>(0xC0 | (u >> 6));
-      put.text[1] = static_cast<char>(0x80 | (u & 0x3F));
+      put.text += static_cast<char>(0xC0 | (u >> 6));
+      put.text += static_cast<char>(0x80 | (u & 0x3F));
     } else {
-      put.text[0] = static_cast<char>(0xE0 | (u >> 12));
-      put.text[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      put.text[2] = static_cast<char>(0x80 | (u & 0x3F));
+      put.text += static_cast<char>(0xE0 | (u >> 12));
+      put.text += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      put.text += static_cast<char>(0x80 | (u & 0x3F));
     }
-    puts_.push_back(put);
   }
+}
+
+void TickitPeer::Prepare(const PeerFrame& frame) {
+  Runs(frame.changed, puts_);
+  scroll_ = frame.scroll;
+  Runs(frame.changedAfterScroll, scrolledPuts_);
   cursorVisible_ = frame.cursorVisible;
   cursorRow_ = frame.cursorRow;
   cursorColumn_ = frame.cursorColumn;
 }
 
 void TickitPeer::Frame() {
-  for (const Put& p : puts_) {
+  // The band the program scrolled, when the terminal can scroll it; else
+  // every changed cell.
+  const std::vector<Put>* puts = &puts_;
+  if (scroll_.lines != 0) {
+    const TickitRect band{scroll_.top, 0, scroll_.bottom - scroll_.top + 1, columns_};
+    if (tickit_term_scrollrect(term_, band, scroll_.lines, 0)) puts = &scrolledPuts_;
+  }
+  for (const Put& p : *puts) {
     tickit_renderbuffer_setpen(buffer_, p.pen);
-    tickit_renderbuffer_text_at(buffer_, p.row, p.column, p.text);
+    tickit_renderbuffer_text_at(buffer_, p.row, p.column, p.text.c_str());
   }
   tickit_renderbuffer_flush_to_term(buffer_, term_);
   const int visible = cursorVisible_ ? 1 : 0;
@@ -95,13 +114,10 @@ void TickitPeer::Frame() {
   }
   if (visible) tickit_term_goto(term_, cursorRow_, cursorColumn_);
   tickit_term_flush(term_);
+  if (!written_.empty()) console::WriteAll(pipe_.writeFd(), written_.data(), written_.size());
+  written_.clear();
 }
 
-std::uint64_t TickitPeer::Drain(std::string* capture) {
-  const std::uint64_t count = written_.size();
-  if (capture != nullptr) capture->append(written_);
-  written_.clear();
-  return count;
-}
+std::uint64_t TickitPeer::Drain(std::string* capture) { return pipe_.Drain(capture); }
 
 }  // namespace bench

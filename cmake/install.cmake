@@ -79,4 +79,6 @@ if(ZINTRA_DPKG_SHLIBDEPS AND ZINTRA_FILE)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
+# The optional SSH service's package, beside the main one.
+include(${CMAKE_CURRENT_LIST_DIR}/ssh_package.cmake)
 include(CPack)

@@ -182,6 +182,21 @@ in_root "set -ex
   applyform --version | grep -F \"\$version\"
   test -f /usr/share/man/man1/reader.1.gz && test -f /usr/share/man/man1/applyform.1.gz
   dpkg-deb --fsys-tarfile \"\$deb\" | tar -t | sed 's,^\\./,/,; /\\/\$/d' > /tmp/files
+  # The issue over SSH: installing it switches nothing on (no account, no
+  # drop-in for sshd), and zintra-session serves SSH sessions only.
+  ssh_deb=\$(ls zintra-ssh_*.deb)
+  dpkg -i \"\$ssh_deb\"
+  if getent passwd zintra || ls /etc/ssh/sshd_config.d/zintra-*.conf 2>/dev/null; then exit 1; fi
+  test -f /usr/share/man/man8/zintra-session.8.gz && test -x /usr/sbin/zintra-ssh-setup
+  status=0; zintra-session </dev/null || status=\$?; test \"\$status\" -eq 1
+  # The README's set-up: the account and the drop-in, accepted by sshd; run
+  # twice, then taken away again.
+  zintra-ssh-setup && zintra-ssh-setup
+  getent passwd zintra | grep -q ':/usr/bin/zintra-session\$'
+  test -f /etc/ssh/sshd_config.d/zintra-zintra.conf && /usr/sbin/sshd -t
+  zintra-ssh-setup --remove
+  if getent passwd zintra; then exit 1; fi
+  dpkg -r zintra-ssh
   dpkg -r zintra
   left=\$(while read -r f; do [ ! -e \"\$f\" ] || echo \"\$f\"; done < /tmp/files)
   [ -z \"\$left\" ] || { echo \"left after dpkg -r: \$left\"; exit 1; }

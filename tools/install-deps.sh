@@ -25,6 +25,8 @@ packages=(
   chromium                    # the page tests, headless
   brotli zopfli               # the web edition's precompressed .br and .gz files
   nginx-light libnginx-mod-http-brotli-static  # the page tests serve the site as docs/nginx-site.conf does
+  openssh-server openssh-client  # the issue over SSH: sshd and ssh in its tests and tools/serve-ssh.sh
+  python3-asyncssh            # many SSH clients at once: the limits' tests, the SSH load benchmark
 )
 # The page tests run on node and npm. A node from elsewhere (say, NodeSource)
 # brings its own npm, which Debian's npm package would conflict with.
@@ -39,17 +41,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "installing: ${missing[*]}"
   $sudo apt-get update -q
-  # nginx is here for the tests, which start their own on a loopback port:
-  # its package's service (port 80 on every address) is not started.
-  no_start=""
-  if [[ " ${missing[*]} " == *" nginx-light "* ]] && [ ! -e /usr/sbin/policy-rc.d ]; then
-    no_start=/usr/sbin/policy-rc.d
-    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$no_start" >/dev/null
-    $sudo chmod 755 "$no_start"
+  # Only the servers' programs are wanted (sshd, nginx: the tests start
+  # their own on loopback ports): the packages' own services are kept from
+  # starting (a policy-rc.d for the install) where no policy is in place.
+  policy=""
+  if [[ " ${missing[*]} " =~ " "(openssh-server|nginx-light)" " ]] && [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 0755 "$policy"
   fi
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" || status=$?
-  if [ -n "$no_start" ]; then $sudo rm -f "$no_start"; fi
-  [ "${status:-0}" -eq 0 ] || exit "$status"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" ||
+    { [ -z "$policy" ] || $sudo rm -f "$policy"; exit 1; }
+  [ -z "$policy" ] || $sudo rm -f "$policy"
 fi
 
 # The npm packages of the page tests and of the benchmark (headless

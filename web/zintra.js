@@ -91,6 +91,15 @@
   let session = null;
   let fileUrl = null;
 
+  // The issue a site made by `issuec web` carries, fetched once.
+  let issue = null;
+  function issueFile() {
+    return (issue ||= fetch('issue.bin').then(async (response) => {
+      if (!response.ok) throw new Error('cannot load issue.bin');
+      return new Uint8Array(await response.arrayBuffer());
+    }));
+  }
+
   // `entry` (the reader): the entry to open before the first frame is shown.
   async function start(name, entry = 0) {
     if (session) session.stopped = true;
@@ -124,12 +133,21 @@
         },
         // Before main: the keys to the entry play before anything is shown.
         onRuntimeInitialized() {
-          if (!run.startEntry) return;
+          if (!run.startEntry || !run.module._zintra_open) return;
           routing = run.startEntry;
           run.module._zintra_open(run.startEntry);
         },
       };
       await window[programs[name].factory](run.module);
+      // The web kit's reader takes its issue now, then starts.
+      if (run.module._zintra_issue_file) {
+        const bytes = await issueFile();
+        if (run.stopped) return;
+        const room = run.module._zintra_issue_file_room();
+        run.module.HEAPU8.set(bytes.subarray(0, room), run.module._zintra_issue_file());
+        run.module._zintra_issue_file_length(bytes.length);
+        run.module.callMain([]);
+      }
       run.ready = true;
     } catch (error) {
       if (!run.stopped) statusLine.textContent = 'The program could not start: ' + error.message;

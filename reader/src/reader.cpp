@@ -4,6 +4,4 @@ namespace reader {
 
 void RunReader(console::Pc& pc) { RunReaderOn(pc, kIssueImage); }
 
-void RunReaderWatched(console::Pc& pc, ReaderWatcher watcher) { RunReaderOn(pc, kIssueImage, watcher); }
-
 }  // namespace reader

@@ -170,4 +170,44 @@ TEST(TextFloorFirstFrame, ClearsTheScreenAndDrawsWhatIsNotBlank) {
   EXPECT_EQ(TextFloorBytes(nullptr, frame), 4u + 4u * console::kColumns);
 }
 
+// The floor with colour, frame after frame in 16 colours: each step
+// changes the display, then the frame's bytes are its text floor and the
+// least SGR that drawing its cells left to right takes, the pen going on.
+struct ColourStep {
+  const char* what;
+  std::function<void(Display&)> change;
+  std::uint64_t bytes;
+};
+
+TEST(ColourFloor, CountsTheLeastPenChangesLeftToRight) {
+  const ColourStep steps[] = {
+      {"a blank screen: ESC [ 2 J, nothing drawn", [](Display&) {}, 4},
+      {"'A' grey on black, the pen unknown: ESC [ 40;37;25 m and the glyph",
+       [](Display& d) { d.At(0, 0) = {'A', 0x07}; }, 12},
+      {"'B' beside it in the same pen: the glyph", [](Display& d) { d.At(0, 1) = {'B', 0x07}; }, 1},
+      {"'C' in yellow: ESC [ 93 m and the glyph", [](Display& d) { d.At(0, 2) = {'C', 0x0E}; }, 6},
+      {"a blank on blue alone on its row: a line scrolled in, free", [](Display& d) { d.At(1, 0) = {' ', 0x17}; },
+       0},
+      {"'D' grey on blue beside it: ESC [ 44;37 m and the glyph", [](Display& d) { d.At(1, 1) = {'D', 0x17}; }, 9},
+      {"two cells whose backgrounds differ, grey on both: ESC [ 40 m, ESC [ 44 m",
+       [](Display& d) {
+         d.At(2, 0) = {'E', 0x07};
+         d.At(2, 1) = {'F', 0x17};
+       },
+       2 + 5 + 5},
+  };
+  auto display = Blank();
+  for (Display& d = *display; auto& cell : d.cells) cell = {' ', 0x07};
+  bench::ColourFloor floor(ColourMode::Ansi16);
+  bench::ShownFrame last{};
+  bool first = true;
+  for (const ColourStep& step : steps) {
+    step.change(*display);
+    const bench::ShownFrame frame = Show(*display, ColourMode::Ansi16);
+    EXPECT_EQ(floor.FrameBytes(first ? nullptr : &last, frame), step.bytes) << step.what;
+    last = frame;
+    first = false;
+  }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // The ANSI art reader on arbitrary bytes: the first byte picks the
-// picture's height, the rest is the file. A picture it accepts holds only
-// bytes the file had, printable and without blink, and knows where every
-// cell came from.
+// picture's height, the rest is the file. Every fault names a place in the
+// file, and the picture read past the faults holds only bytes the file had,
+// printable and without blink, and knows where every cell came from.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -30,33 +30,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines += byte == '\n';
   }
 
-  issuec::AnsiPicture picture;
-  try {
-    picture = issuec::ParseAnsiArt(file, rows);
-  } catch (const issuec::SourceError& e) {
-    Check(e.line() >= 1 && e.line() <= lines);
-    return 0;
-  }
+  // Every fault is named at a place in the file, and the picture read
+  // past them keeps the same rules as a faultless one.
+  issuec::AnsiRead read = issuec::ReadAnsiArt(file, rows);
+  for (const issuec::SourceError& e : read.faults) Check(e.line() >= 1 && e.line() <= lines && e.column() >= 1);
+  const issuec::AnsiPicture& picture = read.picture;
 
   const std::size_t cellCount = static_cast<std::size_t>(rows) * 80;
   Check(picture.rows == rows);
-  Check(picture.cells.size() == cellCount && picture.sourceLine.size() == cellCount);
-  Check(picture.rowLine.size() == static_cast<std::size_t>(rows));
+  Check(picture.cells.size() == cellCount && picture.sourcePlace.size() == cellCount);
+  Check(picture.rowPlace.size() == static_cast<std::size_t>(rows));
   Check(picture.writtenRows >= 0 && picture.writtenRows <= rows);
 
   int lastWrittenRow = -1;
   for (int row = 0; row < rows; ++row) {
-    Check(picture.rowLine[row] >= 0 && picture.rowLine[row] <= lines);
+    Check(picture.rowPlace[row].line >= 0 && picture.rowPlace[row].line <= lines);
     for (int column = 0; column < 80; ++column) {
       const console::Cell& cell = picture.At(row, column);
-      const int line = picture.sourceLine[row * 80 + column];
+      const int line = picture.sourcePlace[row * 80 + column].line;
       Check(line >= 0 && line <= lines);
       if (line == 0) {
         Check(cell == console::Cell{});
       } else {
         Check(cell.character >= 0x20 && cell.character != 0x1A && cell.character != 0x1B);
         Check(present[cell.character]);
-        Check((cell.attribute & 0x80) == 0);  // blink is refused
+        Check((cell.attribute & 0x80) == 0);  // blink never reaches a cell
         lastWrittenRow = row;
       }
     }

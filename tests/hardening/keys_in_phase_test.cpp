@@ -57,6 +57,39 @@ TEST_P(KeyInPhase, ActsAtOnce) {
   std::filesystem::remove_all(directory);
 }
 
+// Started with SIGTSTP ignored there is no shell to go back to: Ctrl-Z in
+// any phase leaves the program running, its terminal never given back.
+class CtrlZIgnored : public testing::TestWithParam<const Phase*> {};
+
+TEST_P(CtrlZIgnored, ChangesNothing) {
+  const Phase& phase = *GetParam();
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("zintra-keys-" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  PtyTerminal t({.binary = phase.program == Program::Reader ? READER_BINARY : APPLYFORM_BINARY,
+                 .directory = directory.string(),
+                 .ignoreSuspend = true});
+  ASSERT_TRUE(t.Start());
+  ASSERT_TRUE(phase.reach(t)) << "never reached " << phase.name;
+  const std::string modes = t.ModesNow();
+  t.Type("\x1a");
+  EXPECT_FALSE(t.WaitStopped(300)) << "stopped";
+  EXPECT_EQ(t.ModesNow(), modes) << "the terminal was given back";
+  ASSERT_TRUE(phase.settle(t)) << "did not go on";
+  t.Signal(SIGTERM);
+  ASSERT_TRUE(t.Ended());
+  std::filesystem::remove_all(directory);
+}
+
+std::vector<const Phase*> EveryPhase() {
+  std::vector<const Phase*> phases;
+  for (const Phase& phase : Phases()) phases.push_back(&phase);
+  return phases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CtrlZIgnored, testing::ValuesIn(EveryPhase()),
+                         [](const testing::TestParamInfo<const Phase*>& info) { return std::string(info.param->name); });
+
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (const Phase& phase : Phases())

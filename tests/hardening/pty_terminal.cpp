@@ -16,7 +16,8 @@
 #include <cstring>
 #include <map>
 
-#include "resident_memory.h"
+#include "tools/proc/proc_files.h"
+#include "tools/proc/pseudo_terminal.h"
 
 namespace hardening {
 namespace {
@@ -159,12 +160,12 @@ int PtyTerminal::SetTermProp(VTermProp prop, VTermValue* value, void* user) {
 }
 
 bool PtyTerminal::Start() {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(options_.rows);
-  size.ws_col = static_cast<unsigned short>(options_.columns);
   // The terminal's modes stay as openpty makes them: cooked, echoing, as a
   // shell leaves them, so a program that forgets to restore them shows.
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+  const proc::PseudoTerminal terminal = proc::OpenPseudoTerminal(options_.rows, options_.columns);
+  if (!terminal) return false;
+  master_ = terminal.master;
+  slave_ = terminal.slave;
   slaveName_ = ttyname(slave_);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   modesBefore_ = ModesNow();
@@ -260,6 +261,7 @@ bool PtyTerminal::Start() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int n = 1; n < NSIG; ++n) ::signal(n, SIG_DFL);
   if (options_.ignoreHangup) ::signal(SIGHUP, SIG_IGN);
+  if (options_.ignoreSuspend) ::signal(SIGTSTP, SIG_IGN);
   const rlimit noCore{0, 0};  // the signals that dump core need not
   setrlimit(RLIMIT_CORE, &noCore);
   setenv("TERM", "xterm-256color", 1);
@@ -277,7 +279,7 @@ void PtyTerminal::Resize(int columns, int rows) {
   vterm_set_size(vt_, rows, columns);
 }
 
-long PtyTerminal::ResidentKiB() const { return soak::ResidentKiB(pid_); }
+long PtyTerminal::ResidentKiB() const { return static_cast<long>(proc::Field(pid_, "status", "VmRSS")); }
 
 std::string PtyTerminal::Screen() const {
   int rows = 0, columns = 0;
@@ -351,25 +353,12 @@ bool PtyTerminal::WaitForOutput(int ms) {
 }
 
 bool PtyTerminal::WaitingToWrite() const {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/syscall").c_str(), "r");
-  if (file == nullptr) return false;
-  long number = -1;
-  unsigned long fds = 0, count = 0;
-  const int got = std::fscanf(file, "%ld 0x%lx 0x%lx", &number, &fds, &count);
-  std::fclose(file);
-  return got == 3 && number == 7 /* poll */ && count == 1;
+  // The call (7: poll) and its arguments: the descriptors, then their count.
+  const std::vector<std::string> call = proc::Words(pid_, "syscall");
+  return call.size() >= 3 && call[0] == "7" && call[2] == "0x1";
 }
 
-long PtyTerminal::WrittenBytes() const {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/io").c_str(), "r");
-  if (file == nullptr) return -1;
-  long bytes = -1;
-  char line[256];
-  while (std::fgets(line, sizeof line, file))
-    if (std::sscanf(line, "wchar: %ld", &bytes) == 1) break;
-  std::fclose(file);
-  return bytes;
-}
+long PtyTerminal::WrittenBytes() const { return static_cast<long>(proc::Field(pid_, "io", "wchar")); }
 
 void PtyTerminal::Type(const std::string& bytes) {
   if (master_ >= 0) (void)!write(master_, bytes.data(), bytes.size());
@@ -411,13 +400,8 @@ bool PtyTerminal::WaitStopped(int ms) {
 }
 
 char PtyTerminal::State() const {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
-  if (file == nullptr) return '?';
-  char text[512] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
-  std::fclose(file);
-  const char* after = got > 0 ? std::strrchr(text, ')') : nullptr;
-  return after != nullptr && after[1] == ' ' ? after[2] : '?';
+  const std::string state = proc::StatField(pid_, 3);
+  return state.empty() ? '?' : state[0];
 }
 
 std::string PtyTerminal::StatusText() const {

@@ -32,6 +32,7 @@ class PtyTerminal {
     std::string standardOutput{};
     bool outputToClosedPipe = false;
     bool ignoreHangup = false;  // as under nohup
+    bool ignoreSuspend = false;  // SIGTSTP ignored, as zintra-session starts a program
   };
   explicit PtyTerminal(Options options);
   ~PtyTerminal();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/proc/proc_files.h"
 #include "phases.h"
 #include "pty_terminal.h"
 
@@ -40,17 +41,9 @@ bool Restored(const PtyTerminal& t, std::string& why) {
 }
 
 long CpuTicks(pid_t pid) {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (file == nullptr) return -1;
-  char text[1024] = {};
-  const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
-  std::fclose(file);
-  const char* after = strrchr(text, ')');
-  if (after == nullptr || got == 0) return -1;
-  long user = 0, system = 0;
-  // Fields after the name: state, then 10 numbers, then utime and stime.
-  std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &user, &system);
-  return user + system;
+  const std::string user = proc::StatField(pid, 14), system = proc::StatField(pid, 15);
+  if (user.empty() || system.empty()) return -1;
+  return std::atol(user.c_str()) + std::atol(system.c_str());
 }
 
 TEST(TerminalFault, HangupThePaneKilledEndsTheProgramBySighup) {

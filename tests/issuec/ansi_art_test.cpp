@@ -62,6 +62,12 @@ const ParseCase kParseCases[] = {
     {"save and restore", "a\x1b[sbb\r\n\x1b[uc", {{0, 1, 'c', 0x07}}, 1},
     {"cursor position is 1-based", "\x1b[2;5Hp", {{1, 4, 'p', 0x07}}, 2},
     {"blank rows count only when written", "a\r\n\r\n", {{0, 0, 'a', 0x07}}, 1},
+    {"a bare LF starts the next row too", "ab\ncd", {{1, 0, 'c', 0x07}}, 2},
+    {"the wrap and iCE switches draw nothing", "\x1b[?7h\x1b[?33ha\x1b[?33lb", {{0, 0, 'a', 0x07}, {0, 1, 'b', 0x07}}, 1},
+    {"an iCE picture that keeps to dark backgrounds",
+     "\x1b[0;1;33;44my" + std::string("SAUCE00") + std::string(87, ' ') + "\x01\x01\x50" + std::string(8, '\0') +
+         "\x01" + std::string(22, '\0'),
+     {{0, 0, 'y', 0x1E}}, 1},
 };
 
 class AnsiParse : public testing::TestWithParam<ParseCase> {};
@@ -100,11 +106,17 @@ const RejectCase kRejectCases[] = {
     {"an unfinished sequence", "\x1b[31", 1, "unfinished"},
     {"a cell below the last row", "a\r\nb\r\nc\r\nd\r\ne", 5, "below the picture's 4 rows"},
     {"a count list on a cursor move", "\x1b[1;2C", 1, "more than one count"},
+    {"a bright background in iCE colours", "\x1b[?33h\r\n\x1b[5;44mx", 2, "a bright background, light blue"},
+    {"a 24-bit colour", "\x1b[1;40;200;90tx", 1, "a 24-bit colour"},
+    {"UTF-8 instead of code page 437", "ok\r\n\xe2\x96\x88\xe2\x96\x88", 2, "written in UTF-8"},
+    {"a SAUCE record for another canvas width",
+     "x" + std::string("SAUCE00") + std::string(87, ' ') + "\x01\x01\xa0" + std::string(31, '\0'), 1,
+     "160 columns wide"},
 };
 
 class AnsiReject : public testing::TestWithParam<RejectCase> {};
 
-TEST_P(AnsiReject, NamesTheLineAndTheFault) {
+TEST_P(AnsiReject, NamesTheLineAndTheFaultAndWhatToDo) {
   const RejectCase& c = GetParam();
   try {
     ParseAnsiArt(Bytes(c.bytes), 4);
@@ -112,7 +124,21 @@ TEST_P(AnsiReject, NamesTheLineAndTheFault) {
   } catch (const SourceError& e) {
     EXPECT_EQ(e.line(), c.line);
     EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    EXPECT_GE(e.column(), 1);
+    EXPECT_FALSE(e.hint().empty());
   }
+}
+
+TEST(AnsiArt, ReadsOnAfterAFaultAndNamesEveryOne) {
+  AnsiRead read = ReadAnsiArt(Bytes("a\tb\r\n\x1b[2Jc\x1b[22md\r\n\x1b[31mok"), 4);
+  ASSERT_EQ(read.faults.size(), 3u);
+  EXPECT_EQ(read.faults[0].line(), 1);
+  EXPECT_EQ(read.faults[0].column(), 2);  // the tab
+  EXPECT_EQ(read.faults[1].column(), 1);  // ESC[2J, skipped whole
+  EXPECT_EQ(read.faults[2].column(), 6);  // ESC[22m
+  EXPECT_EQ(read.picture.At(1, 0).character, 'c');
+  EXPECT_EQ(read.picture.At(1, 1).character, 'd');
+  EXPECT_EQ(read.picture.At(2, 0).attribute, 0x04);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AnsiReject, testing::ValuesIn(kRejectCases));

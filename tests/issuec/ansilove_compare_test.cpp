@@ -1,9 +1,13 @@
 // The issue's ANSI sources through ansilove and the compiler's cells for the
 // same sources through ansilove's BIN renderer: the same picture, pixel by
-// pixel. Runs on the fixture and, once it is there, on reader/issue.
+// pixel. Runs on the fixture and, once it is there, on reader/issue; then on
+// pictures saved as today's editors save them, each accepted (and drawn as
+// the ansilove command draws the whole file, SAUCE and all) or refused with
+// a line the artist can act on.
 #include <gd.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,6 +121,103 @@ TEST(AnsiloveAgrees, OnTheTrickyCases) {
     ExpectSamePicture(file, 6);
     fs::remove(file);
   }
+}
+
+struct EditorCase {
+  const char* file;
+  const char* fault;  // nothing: accepted
+  const char* hint;
+};
+
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.file; }
+
+constexpr int kEditorRows = 6;
+
+const EditorCase kEditorCases[] = {
+    {"moebius-ice-comments.ans", nullptr, nullptr},
+    {"moebius-ice-bright-background.ans",
+     "a bright background, light blue (ESC[5m in an iCE-colour picture) (row 1, column 8); 10 cells in all",
+     "the reader's screen has the 8 dark backgrounds only: give these cells one of them (blue is the nearest)"},
+    {"moebius-wide-canvas.ans", "the SAUCE record says the picture is 160 columns wide",
+     "set the canvas to 80 columns"},
+    {"pablodraw-blink-mode.ans", nullptr, nullptr},
+    {"pablodraw-blink.ans", "blinking text (ESC[5m) (row 1, column 8); 10 cells in all", "turn blink off"},
+    {"pablodraw-true-colour.ans", "a 24-bit colour ESC[1;40;200;90t", "one of the 16 colours"},
+    {"pablodraw-end-mark-only.ans", nullptr, nullptr},
+    {"icydraw-lf-ice.ans", nullptr, nullptr},
+    {"icydraw-utf8.ans", "the picture is written in UTF-8", "code page 437"},
+    {"crlf-after-full-row.ans", "below the picture's 6 rows", "end full 80-column rows without CR LF"},
+};
+
+// The ansilove command on the whole file, with what its SAUCE record says
+// (width, iCE colours): the judge no code of ours has touched.
+std::vector<std::uint8_t> AnsiloveCommand(const fs::path& file) {
+  fs::path png = fs::temp_directory_path() / ("ansilove-editor-" + std::to_string(getpid()) + ".png");
+  std::string command = std::string(ANSILOVE_COMMAND) + " -q -S -b 9 -o '" + png.string() + "' '" + file.string() + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::string bytes = ReadAll(png);
+  fs::remove(png);
+  return {bytes.begin(), bytes.end()};
+}
+
+class EditorPicture : public testing::TestWithParam<EditorCase> {};
+
+TEST_P(EditorPicture, IsAcceptedAsAnsiloveDrawsItOrRefusedWithWhatToDo) {
+  const EditorCase& c = GetParam();
+  const fs::path file = fs::path(ISSUEC_EDITOR_FIXTURE_DIR) / c.file;
+  std::string text = ReadAll(file);
+  ASSERT_FALSE(text.empty()) << file;
+  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  issuec::AnsiRead read = issuec::ReadAnsiArt(bytes, kEditorRows);
+  Image judge(AnsiloveCommand(file));
+  ASSERT_NE(judge.image, nullptr) << "the ansilove command drew nothing";
+  if (c.fault) {
+    ASSERT_FALSE(read.faults.empty()) << "accepted";
+    bool named = false;
+    for (const issuec::SourceError& e : read.faults) {
+      EXPECT_FALSE(e.hint().empty()) << e.what();
+      EXPECT_GE(e.column(), 1) << e.what();
+      named = named || (std::string(e.what()).find(c.fault) != std::string::npos &&
+                        e.hint().find(c.hint) != std::string::npos);
+    }
+    EXPECT_TRUE(named) << "first fault: " << read.faults.front().what() << "; " << read.faults.front().hint();
+    return;
+  }
+  for (const issuec::SourceError& e : read.faults) ADD_FAILURE() << e.line() << ":" << e.column() << ": " << e.what();
+  std::string error;
+  Image cells(screenshot::RenderPng(screenshot::BinaryCells(read.picture.cells), screenshot::ArtFormat::Binary, error));
+  ASSERT_NE(cells.image, nullptr) << error;
+  ASSERT_EQ(gdImageSX(judge.image), gdImageSX(cells.image));
+  ASSERT_EQ(gdImageSY(judge.image), read.picture.writtenRows * 16);
+  int differences = 0;
+  for (int y = 0; y < gdImageSY(judge.image); ++y)
+    for (int x = 0; x < gdImageSX(judge.image); ++x)
+      if (cells.Pixel(x, y) != judge.Pixel(x, y) && ++differences <= 5)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << "): row " << y / 16 << ", column " << x / 9;
+  EXPECT_EQ(differences, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorPicture, testing::ValuesIn(kEditorCases));
+
+// What the refusal is about is real: ansilove, told the picture uses iCE
+// colours, draws a bright background that no dark one matches.
+TEST(EditorPicture, TheBrightBackgroundIsOneTheReaderHasNot) {
+  Image judge(AnsiloveCommand(fs::path(ISSUEC_EDITOR_FIXTURE_DIR) / "moebius-ice-bright-background.ans"));
+  ASSERT_NE(judge.image, nullptr);
+  constexpr int kLightBlue = 0x5555FF;
+  EXPECT_EQ(judge.Pixel(8 * 9, 1 * 16), kLightBlue);  // row 1, column 8, its top-left pixel
+}
+
+TEST(EditorPicture, ReadsWhatTheSauceRecordSays) {
+  std::string text = ReadAll(fs::path(ISSUEC_EDITOR_FIXTURE_DIR) / "moebius-ice-comments.ans");
+  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  std::optional<issuec::SauceInfo> sauce = issuec::ReadSauce(bytes);
+  ASSERT_TRUE(sauce);
+  EXPECT_EQ(sauce->width, 80);
+  EXPECT_EQ(sauce->rows, kEditorRows);
+  EXPECT_TRUE(sauce->iceColours);
+  EXPECT_EQ(sauce->comments, 2);
+  EXPECT_EQ(issuec::WithoutSauce(bytes).size(), text.size() - 128 - 5 - 2 * 64);
 }
 
 }  // namespace

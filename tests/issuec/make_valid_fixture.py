@@ -15,9 +15,11 @@ def sgr(*codes):
 
 def write_ans(name, text, sauce=False):
     data = text.encode("latin-1")  # the string holds code page 437 bytes as code points 0-255
-    if sauce:
+    if sauce:  # as an editor saves it: the end mark, a comment block, the record (iCE colours on)
+        comment = b"COMNT" + b"the fixture's title, drawn by hand".ljust(64)
         record = bytearray(b"SAUCE00" + b" " * 121)
-        data += b"\x1a" + bytes(record)
+        record[94:106] = bytes([1, 1, 80, 0, 23, 0, 0, 0, 0, 0, 1, 0x01])
+        data += b"\x1a" + comment + bytes(record)
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(data)
 

@@ -73,6 +73,29 @@ TEST_P(ManifestFaults, StopAtTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ManifestFaults, testing::ValuesIn(kBroken));
 
+// Reading goes on: every faulty line is named, and a value with characters
+// the screen cannot show still counts as given, each such character a '?'
+// named at its column (a broken UTF-8 sequence once sent the reader round
+// in circles).
+TEST(Manifest, NamesEveryFaultAndKeepsTheValuesItCanRead) {
+  std::string text = FixtureManifest();
+  text.replace(text.find("Fixture Trivia!"), 15, "Fix\x80\xE2\x80ure \xE2\x80\x94 Trivia");
+  text.replace(text.find("[credit 3]"), 10, "[credit 9]");
+  ManifestRead read = ReadManifest(text);
+  EXPECT_NE(std::string(read.faults[0].what()).find("unknown section [credit 9]"), std::string::npos);
+  const ManifestValue& title = read.manifest.entries[6].title;
+  EXPECT_EQ(title.text, "Fix???ure ? Trivia");  // three stray bytes, then a dash the PC lacks
+  const int offsets[] = {3, 4, 5, 10};
+  ASSERT_EQ(read.faults.size(), 6u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(read.faults[i + 1].line(), title.line);
+    EXPECT_EQ(read.faults[i + 1].column(), title.column + offsets[i]);
+    EXPECT_FALSE(read.faults[i + 1].hint().empty());
+  }
+  EXPECT_EQ(read.manifest.entries[7].title.text, "Fixture Local Scenes");  // and on after it
+  EXPECT_NE(std::string(read.faults[5].what()).find("[credit 3] needs a 'text'"), std::string::npos);
+}
+
 TEST(TextLoader, MapsUtf8ToCodePage437Lines) {
   auto lines = LoadTextLines("caf\xC3\xA9 \xE2\x94\x80\xE2\x96\x91\r\n\nend\n");
   ASSERT_EQ(lines.size(), 3u);

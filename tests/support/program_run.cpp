@@ -18,6 +18,7 @@
 #include <map>
 
 #include "process.h"
+#include "tools/proc/pseudo_terminal.h"
 
 namespace test_support {
 namespace {
@@ -95,16 +96,11 @@ ProgramRunResult RunProgram(const ProgramRunOptions& options) {
 
   int master = -1, slave = -1;
   if (options.terminal) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return {};
-    termios modes{};
-    tcgetattr(slave, &modes);
-    cfmakeraw(&modes);  // keys typed before the start wait whole, unechoed
-    tcsetattr(slave, TCSANOW, &modes);
-    const std::string& typed = options.terminalKeys;
-    if (!typed.empty() && write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return {};
+    // Raw: keys typed before the start wait whole, unechoed.
+    const proc::PseudoTerminal terminal = proc::OpenPseudoTerminal(25, 80, true, options.terminalKeys);
+    if (!terminal) return {};
+    master = terminal.master;
+    slave = terminal.slave;
   }
 
   const pid_t child = fork();

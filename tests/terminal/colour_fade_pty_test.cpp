@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/proc/pseudo_terminal.h"
+
 namespace {
 
 // The user's theme as the terminal reports it.
@@ -67,27 +69,14 @@ Session RunFadeDemo(const std::string& term, const std::string& early, const std
   if (keysFd < 0) return session;
   close(keysFd);
 
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return session;
-  termios modes{};
-  tcgetattr(slave, &modes);
-  cfmakeraw(&modes);  // the early bytes are neither echoed nor held for a line
-  tcsetattr(slave, TCSANOW, &modes);
-  if (!early.empty() && write(master, early.data(), early.size()) != static_cast<ssize_t>(early.size()))
-    return session;
+  // Raw: the early bytes are neither echoed nor held for a line.
+  const proc::PseudoTerminal terminal = proc::OpenPseudoTerminal(25, 80, true, early);
+  if (!terminal) return session;
+  const int master = terminal.master;
 
   const pid_t child = fork();
   if (child == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    close(master);
-    if (slave > 2) close(slave);
+    proc::TakeTerminal(terminal);
     setenv("TERM", term.c_str(), 1);
     unsetenv("COLORTERM");
     setenv("FADEDEMO_KEYS_FILE", keysFile, 1);
@@ -95,7 +84,7 @@ Session RunFadeDemo(const std::string& term, const std::string& early, const std
     execl(FADEDEMO_PATH, FADEDEMO_PATH, static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(slave);
+  close(terminal.slave);
 
   // A bound that only turns a hang into a failure.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);

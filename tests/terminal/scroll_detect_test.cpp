@@ -197,6 +197,27 @@ INSTANTIATE_TEST_SUITE_P(
                     ApplyCase{"LastRowsUp", Moved(19, 24, 2, Blank(1)), Only({})}),
     [](const testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
 
+// A row copied from another image, or told it now shows another's row,
+// takes that row's hash, keys and blank cost as far as they are known, and
+// keeps none of its own: a blank cost kept from the row's old content would
+// mislead the band search.
+TEST(ScreenImageRows, TakeWhatTheirSourceKnowsAndNothingOld) {
+  auto from = std::make_unique<ScreenImage>(Screen());
+  auto to = std::make_unique<ScreenImage>(Moved(0, 24, 1, Blank(2)));
+  from->Keys(3);
+  from->SetBlankCost(3, 17);
+  to->Keys(5);
+  to->SetBlankCost(5, 99);
+  to->CopyRow(5, *from, 3);
+  EXPECT_TRUE(to->SameRow(5, *from, 3));
+  EXPECT_EQ(to->BlankCost(5), 17);
+  for (int column = 0; column < kColumns; ++column) ASSERT_EQ(to->Keys(5)[column], from->Keys(3)[column]);
+  // Row 4 of `from` has neither keys nor a blank cost worked out.
+  to->TakeSummary(5, *from, 4);
+  EXPECT_EQ(to->Hash(5), from->Hash(4));
+  EXPECT_EQ(to->BlankCost(5), -1);
+}
+
 // Every band of a frame found in one search is what searching again on the
 // screen each shift leaves would find, band after band: random screens with
 // several windows moved, rows redrawn and cells changed.

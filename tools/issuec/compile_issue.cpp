@@ -7,6 +7,7 @@
 
 #include "issue_format/issue_layout.h"
 #include "tools/issuec/ansi_art.h"
+#include "tools/issuec/hex_text.h"
 #include "tools/issuec/manifest.h"
 #include "tools/issuec/manifest_rules.h"
 #include "tools/issuec/picture_rules.h"
@@ -56,35 +57,34 @@ class Compiler {
   Diagnostics& diagnostics() { return result_.diagnostics; }
 
   void Fault(const std::string& name, const SourceError& e) {
-    diagnostics().Add(Path(name), e.line(), e.what(), e.column());
+    diagnostics().Add(Path(name), e.line(), e.column(), e.what(), e.hint());
   }
 
   std::optional<std::string> Read(const std::string& name) {
     std::optional<std::string> bytes = ReadFile(Path(name));
-    if (!bytes) diagnostics().Add(Path(name), 1, "cannot read the file");
+    if (!bytes)
+      diagnostics().Add(Path(name), 1, 1, "cannot read the file",
+                        "put it beside the manifest (issuec new makes every file an issue needs)");
     return bytes;
   }
 
+  // The manifest as far as it reads, its faults reported; the rules then
+  // check every value it gives.
   std::optional<Manifest> LoadManifest() {
     std::optional<std::string> text = Read("manifest.txt");
     if (!text) return std::nullopt;
-    try {
-      return ParseManifest(*text);
-    } catch (const SourceError& e) {
-      Fault("manifest.txt", e);
-      return std::nullopt;
-    }
+    ManifestRead read = ReadManifest(*text);
+    for (const SourceError& e : read.faults) Fault("manifest.txt", e);
+    return std::move(read.manifest);
   }
 
+  // The picture as read, its faults reported; nothing when unreadable.
   std::optional<AnsiPicture> LoadPicture(const std::string& name, int rows) {
     std::optional<std::string> bytes = Read(name);
     if (!bytes) return std::nullopt;
-    try {
-      return ParseAnsiArt(Bytes(*bytes), rows);
-    } catch (const SourceError& e) {
-      Fault(name, e);
-      return std::nullopt;
-    }
+    AnsiRead read = ReadAnsiArt(Bytes(*bytes), rows);
+    for (const SourceError& e : read.faults) Fault(name, e);
+    return std::move(read.picture);
   }
 
   void Pictures(reader::IssueImage& image) {
@@ -135,21 +135,29 @@ class Compiler {
 
   void Strings(const Manifest& manifest, reader::IssueImage& image) {
     const std::string file = Path("manifest.txt");
-    image.farewellMessage = FarewellMessage(manifest, file, diagnostics());
+    auto given = [](const ManifestValue& v) { return v.line != 0; };
+    if (given(manifest.farewell[0]) && given(manifest.farewell[1]))
+      image.farewellMessage = FarewellMessage(manifest, file, diagnostics());
     for (int c = 1; c <= reader::kCreditCount; ++c) {
+      if (!given(manifest.credits[c - 1])) continue;
       std::string credit = Credit(manifest, c, file, diagnostics());
       std::copy_n(credit.begin(), reader::kCreditWidth, image.credits[c - 1].begin());
     }
     std::array<std::string, reader::kEntryCount> labels;
     std::size_t labelOffset = 0;
     for (int n = 1; n <= reader::kEntryCount; ++n) {
-      std::string title = Title(manifest, n, file, diagnostics());
-      std::copy_n(title.begin(), reader::kTitleWidth, image.titles[n - 1].begin());
-      image.names[n - 1] = Name(manifest, n, file, diagnostics());
-      labels[n - 1] = Label(manifest, n, file, diagnostics());
+      const ManifestEntry& e = manifest.entries[n - 1];
+      if (given(e.title)) {
+        std::string title = Title(manifest, n, file, diagnostics());
+        std::copy_n(title.begin(), reader::kTitleWidth, image.titles[n - 1].begin());
+      }
+      if (given(e.name)) image.names[n - 1] = Name(manifest, n, file, diagnostics());
+      const layout::EntryRow& row = layout::kEntryTable[n - 1];
+      const std::size_t width = layout::kMenuTable[static_cast<int>(row.menu)].labelWidth;
+      labels[n - 1] = given(e.label) ? Label(manifest, n, file, diagnostics()) : std::string(width, ' ');
       std::copy(labels[n - 1].begin(), labels[n - 1].end(), image.itemLabels.begin() + labelOffset);
       labelOffset += labels[n - 1].size();
-      CheckEntryReferences(manifest, n, file, diagnostics());
+      if (given(e.credit) && given(e.file)) CheckEntryReferences(manifest, n, file, diagnostics());
     }
     Boxes(image, labels);
   }
@@ -163,33 +171,41 @@ class Compiler {
     if (row.kind == TextKind::CellText) {
       auto p = LoadPicture(name, row.lines);
       if (!p) return std::nullopt;
-      if (p->writtenRows != row.lines) {
-        diagnostics().Add(Path(name), p->LineOf(std::max(p->writtenRows - 1, 0), 0),
+      bool fits = true;
+      if (p->writtenRows != row.lines && p->writtenRows <= row.lines) {
+        FilePlace place = p->PlaceOf(std::max(p->writtenRows - 1, 0), 0);
+        diagnostics().Add(Path(name), place.line, place.column,
                           where + "the text has " + std::to_string(p->writtenRows) +
-                              " lines, it must have " + std::to_string(row.lines));
-        return std::nullopt;
+                              " lines, it must have " + std::to_string(row.lines),
+                          "add " + Counted(row.lines - p->writtenRows, "line") +
+                              " (a blank written in the last line makes it count)");
+        fits = false;
       }
       for (int c = lastLength; c < kColumns; ++c)
         if (p->At(row.lines - 1, c).character != ' ') {
-          diagnostics().Add(Path(name), p->LineOf(row.lines - 1, c),
+          FilePlace place = p->PlaceOf(row.lines - 1, c);
+          diagnostics().Add(Path(name), place.line, place.column,
                             "row " + std::to_string(row.lines - 1) + ", column " + std::to_string(c) +
                                 ": " + where + "the last line must end before column " +
                                 std::to_string(lastLength) + " (the text is " +
-                                std::to_string(row.textLength) + " cells)");
-          return std::nullopt;
+                                std::to_string(row.textLength) + " cells)",
+                            "shorten the last line to " + std::to_string(lastLength) + " columns");
+          fits = false;
+          break;
         }
-      bool rulesFit = true;
       for (int r = 0; r < row.lines; ++r) {
         std::string characters(kColumns, ' ');
         for (int c = 0; c < kColumns; ++c) characters[c] = static_cast<char>(p->At(r, c).character);
         if (std::optional<int> end = MisplacedRuleEnd(characters)) {
-          diagnostics().Add(Path(name), p->LineOf(r, *end - 1),
+          FilePlace place = p->PlaceOf(r, *end - 1);
+          diagnostics().Add(Path(name), place.line, place.column,
                             "row " + std::to_string(r) + ", column " + std::to_string(*end - 1) + ": " +
-                                where + SectionRuleFault(*end));
-          rulesFit = false;
+                                where + SectionRuleFault(*end),
+                            SectionRuleHint(*end));
+          fits = false;
         }
       }
-      if (!rulesFit) return std::nullopt;
+      if (!fits) return std::nullopt;
       for (int i = 0; i < row.textLength; ++i) {
         bytes.push_back(p->cells[i].character);
         bytes.push_back(p->cells[i].attribute);
@@ -198,31 +214,34 @@ class Compiler {
     }
     std::optional<std::string> utf8 = Read(name);
     if (!utf8) return std::nullopt;
-    std::vector<std::string> lines;
-    try {
-      lines = LoadTextLines(*utf8);
-    } catch (const SourceError& e) {
-      Fault(name, e);
-      return std::nullopt;
+    std::vector<SourceError> faults;
+    std::vector<std::string> lines = LoadTextLines(*utf8, &faults);
+    for (const SourceError& e : faults) Fault(name, e);
+    bool fits = faults.empty();
+    const int count = static_cast<int>(lines.size());
+    if (count != row.lines) {
+      diagnostics().Add(Path(name), std::max(count, 1), 1,
+                        where + "the text has " + std::to_string(count) + " lines, it must have " +
+                            std::to_string(row.lines),
+                        count < row.lines ? "add " + Counted(row.lines - count, "line") + " (blank ones count)"
+                                          : "take " + Counted(count - row.lines, "line") + " off");
+      fits = false;
     }
-    if (static_cast<int>(lines.size()) != row.lines) {
-      diagnostics().Add(Path(name), static_cast<int>(lines.size()),
-                        where + "the text has " + std::to_string(lines.size()) + " lines, it must have " +
-                            std::to_string(row.lines));
-      return std::nullopt;
-    }
-    bool fits = true;
+    lines.resize(row.lines);
     for (int n = 0; n < row.lines; ++n) {
-      int limit = n + 1 == row.lines ? lastLength : kColumns;
-      if (static_cast<int>(lines[n].size()) > limit) {
-        diagnostics().Add(Path(name), n + 1,
-                          where + (limit == kColumns ? "a line may hold at most 80 characters"
-                                                     : "the last line may hold at most " +
-                                                           std::to_string(limit) + " characters"),
-                          limit + 1);
+      const bool last = n + 1 == row.lines;
+      const int limit = last ? lastLength : kColumns;
+      const int width = static_cast<int>(lines[n].size());
+      if (width > limit) {
+        diagnostics().Add(Path(name), n + 1, limit + 1,
+                          where + "line " + std::to_string(n + 1) + " is " + std::to_string(width) +
+                              " characters wide; " +
+                              (last ? "the last line may hold " + std::to_string(limit)
+                                    : std::string("the screen is 80 columns")),
+                          "shorten it by " + std::to_string(width - limit) + " or break it onto the next line");
         fits = false;
       } else if (std::optional<int> end = MisplacedRuleEnd(lines[n])) {
-        diagnostics().Add(Path(name), n + 1, where + SectionRuleFault(*end), *end);
+        diagnostics().Add(Path(name), n + 1, *end, where + SectionRuleFault(*end), SectionRuleHint(*end));
         fits = false;
       }
       lines[n].resize(kColumns, ' ');
@@ -238,6 +257,10 @@ class Compiler {
     for (int entry : layout::kTextStorageOrder) {
       const layout::EntryRow& row = layout::kEntryTable[entry - 1];
       image.textOffsets[entry - 1] = static_cast<std::uint32_t>(offset);
+      if (manifest.entries[entry - 1].file.line == 0) {
+        offset += layout::TextBytes(row);
+        continue;
+      }
       if (auto bytes = Text(manifest.entries[entry - 1].file.text, row, entry))
         std::copy(bytes->begin(), bytes->end(), image.entryTexts.begin() + offset);
       offset += layout::TextBytes(row);
@@ -256,7 +279,8 @@ class Compiler {
     auto cells = [&](std::span<const console::Cell> run, const char* what) {
       for (const console::Cell& c : run)
         if (c.character < 0x20 || (c.attribute & 0x80)) {
-          diagnostics().Add(directory_, 1, std::string(what) + " holds a control character or blink");
+          diagnostics().Add(directory_, 1, 1, std::string(what) + " holds a control character or blink",
+                            "this is the compiler's fault, not the issue's: please report it");
           return;
         }
     };
@@ -273,7 +297,8 @@ class Compiler {
       for (std::size_t i = 0; i < text.size(); ++i) {
         bool attribute = e.kind == TextKind::CellText && i % 2 == 1;
         if (attribute ? (text[i] & 0x80) != 0 : text[i] < 0x20) {
-          diagnostics().Add(directory_, 1, "an entry text holds a control character or blink");
+          diagnostics().Add(directory_, 1, 1, "an entry text holds a control character or blink",
+                            "this is the compiler's fault, not the issue's: please report it");
           break;
         }
       }

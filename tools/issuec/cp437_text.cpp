@@ -34,15 +34,19 @@ std::string Cp437FromUtf8(std::string_view utf8, int line) {
   int column = 1;
   while (at < utf8.size()) {
     char32_t codePoint = 0;
-    if (!Decode(utf8, at, codePoint)) throw SourceError(line, "not UTF-8", column);
+    if (!Decode(utf8, at, codePoint)) throw SourceError(line, "not UTF-8", column, "save the file as UTF-8");
     auto byte = console::UnicodeToCp437(codePoint);
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
-    if (!byte) throw SourceError(line, std::string(name) + " is not in code page 437", column);
+    if (!byte)
+      throw SourceError(line, std::string(name) + " is not in code page 437", column,
+                        "use a character the PC has: a straight ' or \" for curly quotes, - for dashes");
     if (codePoint < 0x20 || codePoint == 0x7F)
-      throw SourceError(line, std::string("control character ") + name, column);
+      throw SourceError(line, std::string("control character ") + name, column,
+                        codePoint == '\t' ? "write blanks instead of the tab" : "remove it");
     if (*byte < 0x20)
-      throw SourceError(line, std::string(name) + " is a code page 437 byte below 20h", column);
+      throw SourceError(line, std::string(name) + " is a code page 437 byte below 20h", column,
+                        "the reader shows no characters below 20h: use another");
     out.push_back(static_cast<char>(*byte));
     ++column;
   }

@@ -5,15 +5,17 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "issue_format/issue_image.h"
+#include "tools/issuec/source_error.h"
 
 namespace issuec {
 
 struct ManifestValue {
   std::string text;  // code page 437 bytes
   int line = 0;      // 0: never given
-  int column = 0;    // of its first character (after the quote), counting characters from 1
+  int column = 1;    // of its first character, inside the quotes
 };
 
 struct ManifestEntry {
@@ -28,9 +30,18 @@ struct Manifest {
   int lastLine = 0;
 };
 
+struct ManifestRead {
+  Manifest manifest;
+  std::vector<SourceError> faults;  // every faulty line, then every missing value
+};
+
 // Lines: "# comment", blank, "[farewell]", "[credit N]", "[entry N]" and
-// `key: "value"`. Throws SourceError at the offending line, also for a
-// missing value (at the section's header, or the last line).
+// `key: "value"`. A fault is at the offending line, for a missing value at
+// the section's header (or the last line). Reading goes on after a faulty
+// line, so that one run names every fault.
+ManifestRead ReadManifest(std::string_view text);
+
+// The same, throwing the first fault.
 Manifest ParseManifest(std::string_view text);
 
 }  // namespace issuec

@@ -37,13 +37,24 @@ void CheckLineRow(PictureReport& report, int row, int width, std::string_view ro
   }
 }
 
+// "1, 3, 5 and 7": the file rows of a box's items.
+std::string ItemRowList(const reader::layout::MenuRow& menu) {
+  std::string list;
+  for (int i = 0; i < menu.itemCount; ++i) {
+    if (i > 0) list += i + 1 == menu.itemCount ? " and " : ", ";
+    list += std::to_string(menu.itemRows[i] - menu.boxRow);
+  }
+  return list;
+}
+
 }  // namespace
 
-void PictureReport::Fault(int row, int column, const std::string& what) {
+void PictureReport::Fault(int row, int column, const std::string& what, const std::string& hint) {
   if (++faults_ > kMostFaults) return;
   std::string message = "row " + std::to_string(row) + ", column " + std::to_string(column) + ": " + what;
   if (faults_ == kMostFaults) message += " (further faults of this file not shown)";
-  diagnostics_.Add(file_, picture_.LineOf(row, column), message);
+  FilePlace place = picture_.PlaceOf(row, column);
+  diagnostics_.Add(file_, place.line, place.column, message, hint);
 }
 
 void PictureReport::Expect(int row, int column, std::uint8_t character, int attribute,
@@ -51,17 +62,20 @@ void PictureReport::Expect(int row, int column, std::uint8_t character, int attr
   const console::Cell& cell = picture_.At(row, column);
   std::string where = role.empty() ? "" : std::string(role) + ": ";
   if (cell.character != character)
-    Fault(row, column, where + "expected " + Hex(character) + ", found " + Hex(cell.character));
+    Fault(row, column, where + "expected " + Hex(character) + ", found " + Hex(cell.character),
+          "draw " + Glyph(character) + " there" + (attribute >= 0 ? " in " + SgrOf(attribute) : ""));
   else if (attribute >= 0 && cell.attribute != attribute)
     Fault(row, column, where + Hex(character) + " must be in " + Hex(attribute) + ", found " +
-                           Hex(cell.attribute));
+                           Hex(cell.attribute),
+          "colour it " + SgrOf(attribute));
 }
 
 void PictureReport::ExpectLineShade(int row, int column, std::string_view role) {
   const console::Cell& cell = picture_.At(row, column);
   if (!LineShade(cell.attribute))
     Fault(row, column, std::string(role) + ": colour " + Hex(cell.attribute) +
-                           " is not a shade of cyan or white");
+                           " is not a shade of cyan or white",
+          "draw the line in cyan, light cyan, light grey or white (ESC[0;36m, ESC[0;1;36m, ESC[0;37m, ESC[0;1;37m)");
 }
 
 void CheckRowCount(PictureReport& report, int rows) {
@@ -69,7 +83,9 @@ void CheckRowCount(PictureReport& report, int rows) {
   if (p.writtenRows != rows)
     report.Fault(p.writtenRows > 0 ? p.writtenRows - 1 : 0, 0,
                  "the picture has " + std::to_string(p.writtenRows) + " rows, it must have " +
-                     std::to_string(rows));
+                     std::to_string(rows),
+                 p.writtenRows < rows ? "draw the missing rows (a blank written in the last row makes it count)"
+                                      : "remove the rows below row " + std::to_string(rows - 1));
 }
 
 void CheckTitlePicture(PictureReport& report) {
@@ -94,7 +110,8 @@ void CheckBarPicture(PictureReport& report) {
     const console::Cell& cell = report.picture().At(0, c);
     if (cell.character != kBlank || (cell.attribute & 0x70) != 0x70)
       report.Fault(0, c, "the bar between its labels must be blank light grey, found " +
-                             Hex(cell.character) + " in " + Hex(cell.attribute));
+                             Hex(cell.character) + " in " + Hex(cell.attribute),
+                   "draw a blank on light grey there (ESC[0;30;47m)");
   }
   CheckLineRow(report, 1, kColumns - 1, "the bar's bottom line");
   report.Expect(1, kColumns - 1, kBlank, -1, "the screen's last cell (never shown)");
@@ -157,23 +174,27 @@ void CheckBoxPicture(PictureReport& report, const reader::layout::MenuRow& menu,
       if (item < 0) {
         if (cell.character != kBlank)
           report.Fault(row, c, "the box's interior off the item rows must be blank, found " +
-                                   Hex(cell.character));
+                                   Hex(cell.character),
+                       "clear it: the items stand on file rows " + ItemRowList(menu));
         continue;
       }
       std::uint8_t want = static_cast<std::uint8_t>(labels[item][c - 1]);
       if (cell.character != want)
         report.Fault(row, c, "item " + std::to_string(item + 1) + "'s label must read \"" +
                                  labels[item] + "\": expected " + Hex(want) + ", found " +
-                                 Hex(cell.character));
+                                 Hex(cell.character),
+                     "write the label as the manifest has it, centred in the box (or change the manifest's label)");
       else if (want != kBlank ? cell.attribute != kCyanOnBlack : (cell.attribute & 0x70) != 0)
-        report.Fault(row, c, "item label in " + Hex(cell.attribute) + ", must be cyan on black (03h)");
+        report.Fault(row, c, "item label in " + Hex(cell.attribute) + ", must be cyan on black (03h)",
+                     "colour the label ESC[0;36m");
     }
   }
   // Nothing outside the box's cells.
   for (int row = 0; row < p.rows; ++row)
     for (int c = 0; c < kColumns; ++c)
       if (!inBox(row, c) && p.At(row, c).character != kBlank)
-        report.Fault(row, c, "outside the box's cells, found " + Hex(p.At(row, c).character));
+        report.Fault(row, c, "outside the box's cells, found " + Hex(p.At(row, c).character),
+                     "clear it: the box is " + std::to_string(w) + " columns wide plus its shadow");
 }
 
 }  // namespace issuec

@@ -17,7 +17,7 @@ class PictureReport {
  public:
   PictureReport(Diagnostics& diagnostics, std::string file, const AnsiPicture& picture)
       : diagnostics_(diagnostics), file_(std::move(file)), picture_(picture) {}
-  void Fault(int row, int column, const std::string& what);
+  void Fault(int row, int column, const std::string& what, const std::string& hint);
   // The cell must hold `character`, and `attribute` unless it is negative.
   void Expect(int row, int column, std::uint8_t character, int attribute = -1,
               std::string_view role = {});

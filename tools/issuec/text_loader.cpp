@@ -4,7 +4,7 @@
 
 namespace issuec {
 
-std::vector<std::string> LoadTextLines(std::string_view utf8) {
+std::vector<std::string> LoadTextLines(std::string_view utf8, std::vector<SourceError>* faults) {
   std::vector<std::string> lines;
   int number = 0;
   while (!utf8.empty()) {
@@ -12,7 +12,13 @@ std::vector<std::string> LoadTextLines(std::string_view utf8) {
     std::string_view line = utf8.substr(0, newline);
     utf8.remove_prefix(newline == std::string_view::npos ? utf8.size() : newline + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(Cp437FromUtf8(line, ++number));
+    try {
+      lines.push_back(Cp437FromUtf8(line, ++number));
+    } catch (const SourceError& fault) {
+      if (!faults) throw;
+      faults->push_back(fault);
+      lines.emplace_back();
+    }
   }
   return lines;
 }

@@ -50,4 +50,10 @@ std::string SectionRuleFault(int column) {
          " of the 80 columns, this one ends in the " + Ordinal(column);
 }
 
+std::string SectionRuleHint(int column) {
+  const int off = column - kSectionRuleEnd;
+  return off > 0 ? "take " + std::to_string(off) + " character" + (off > 1 ? "s" : "") + " off its longest run"
+                 : "add " + std::to_string(-off) + " character" + (off < -1 ? "s" : "") + " to its longest run";
+}
+
 }  // namespace issuec

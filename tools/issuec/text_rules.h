@@ -21,7 +21,8 @@ bool IsSectionRule(std::string_view line);
 // in kSectionRuleEnd; nothing for any other line.
 std::optional<int> MisplacedRuleEnd(std::string_view line);
 
-// The fault of a section rule that ends in `column`.
+// The fault of a section rule that ends in `column`, and what to do.
 std::string SectionRuleFault(int column);
+std::string SectionRuleHint(int column);
 
 }  // namespace issuec

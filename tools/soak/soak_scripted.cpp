@@ -16,7 +16,7 @@
 #include "console/pc.h"
 #include "headless/scripted_backend.h"
 #include "reader/run_reader.h"
-#include "resident_memory.h"
+#include "tools/proc/proc_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   // Frame 1 is the start; frame 2 the first wait after the first piece.
   backend.onPresent = [&](const console::Display&) {
     if (++frames < 2) return;
-    const long now = soak::ResidentKiB(getpid());
+    const long now = proc::Field(getpid(), "status", "VmRSS");
     if (afterThousand < 0) afterThousand = now;
     if (now > most) most = now;
   };
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     exitCode = end.exitCode;
   }
   backend.Finish(pc.display());
-  const long atEnd = soak::ResidentKiB(getpid());
+  const long atEnd = proc::Field(getpid(), "status", "VmRSS");
   std::printf("%s (scripted): %zu key bytes, %ld frames, ended by %s (code %d); RSS KiB after 1000 keys %ld, most %ld, at end %ld\n",
               name.c_str(), keys.size(), frames, ending, exitCode, afterThousand, most, atEnd);
   return atEnd - afterThousand <= 1024 && most - afterThousand <= 1024 ? 0 : 1;

@@ -56,8 +56,9 @@ std::unique_ptr<Backend> ChooseBackend() {
 
 }  // namespace
 
-int RunProgram(ProgramMain program) {
+int RunProgram(ProgramMain program, BackendLayer layer) {
   std::unique_ptr<Backend> backend = ChooseBackend();
+  if (layer) backend = layer(std::move(backend));
   Pc pc(*backend);  // starts as after a mode set
   // The program ends as it does in the tests: a ProgramEnd unwinds its
   // stack, so its destructors run, and lands here.

@@ -27,7 +27,7 @@ std::uint64_t HashCells(const Cell* cells) {
 
 }  // namespace
 
-std::uint32_t DisplayConverter::Convert(const Display& display, ScreenImage& wanted, bool withKeys) {
+bool DisplayConverter::TakeColours(const Display& display) {
   // The text colours through the DAC, fitted to the mode only when the
   // DAC's text entries moved: a frame usually changes cells, not colours.
   std::array<DacColour, 16> textDac;
@@ -48,23 +48,24 @@ std::uint32_t DisplayConverter::Convert(const Display& display, ScreenImage& wan
   }
   lastBlinkEnabled_ = display.blinkEnabled;
   haveLast_ = true;
+  return everyRow;
+}
 
-  // Which rows of memory changed, and for each whether it is a row of the
-  // last frame moved (a window scrolled): that one is copied, not converted.
-  std::array<std::uint64_t, kRows> memoryHash;
-  std::array<int, kRows> source;  // -2 unchanged, -1 new, else the last frame's row
-  bool anyChanged = false, anyMoved = false;
+bool DisplayConverter::FindSources(const Display& display, bool everyRow, RowSources& source,
+                                   std::array<std::uint64_t, kRows>& memoryHash, bool& anyMoved) const {
+  bool anyChanged = false;
+  anyMoved = false;
   int lastDistance = 0;  // the last moved row's, tried first: equal rows (blank lines) are alike
   for (int row = 0; row < kRows; ++row) {
     const Cell* cells = display.cells.data() + row * kColumns;
-    source[row] = -2;
+    source[row] = kUnchanged;
     memoryHash[row] = lastMemoryHash_[row];
     if (!everyRow && haveMemoryHash_ &&
         std::memcmp(cells, lastCells_.data() + row * kColumns, kColumns * sizeof(Cell)) == 0)
       continue;
     memoryHash[row] = HashCells(cells);
     anyChanged = true;
-    source[row] = -1;
+    source[row] = kNew;
     if (everyRow || !haveMemoryHash_) continue;
     auto same = [&](int from) {
       return from >= 0 && from < kRows && from != row && lastMemoryHash_[from] == memoryHash[row] &&
@@ -82,34 +83,47 @@ std::uint32_t DisplayConverter::Convert(const Display& display, ScreenImage& wan
         break;
       }
   }
-  if (!anyChanged) return 0;
-  // Moved rows take their content from the last frame's rows. When every
-  // one whose source is itself overwritten by a move reads from the same
-  // side (a window scrolled), each is copied in place in the order that
-  // reads that source first; otherwise through moved_.
+  return anyChanged;
+}
+
+void DisplayConverter::MoveRows(const RowSources& source, ScreenImage& wanted) {
+  // When every row whose source is itself overwritten by a move reads from
+  // the same side (a window scrolled), each is copied in place in the order
+  // that reads that source first; otherwise through moved_.
   bool up = true, down = true;
-  for (int row = 0; row < kRows && anyMoved; ++row) {
+  for (int row = 0; row < kRows; ++row) {
     if (source[row] < 0 || source[source[row]] < 0) continue;
     up = up && source[row] > row;
     down = down && source[row] < row;
   }
-  if (anyMoved && (up || down)) {
+  if (up || down) {
     for (int step = 0; step < kRows; ++step) {
       const int row = up ? step : kRows - 1 - step;
       if (source[row] >= 0) wanted.CopyRow(row, wanted, source[row]);
     }
-  } else if (anyMoved) {
-    for (int row = 0; row < kRows; ++row)
-      if (source[row] >= 0) moved_.CopyRow(row, wanted, source[row]);
-    for (int row = 0; row < kRows; ++row)
-      if (source[row] >= 0) wanted.CopyRow(row, moved_, row);
+    return;
   }
+  for (int row = 0; row < kRows; ++row)
+    if (source[row] >= 0) moved_.CopyRow(row, wanted, source[row]);
+  for (int row = 0; row < kRows; ++row)
+    if (source[row] >= 0) wanted.CopyRow(row, moved_, row);
+}
+
+std::uint32_t DisplayConverter::Convert(const Display& display, ScreenImage& wanted, bool withKeys) {
+  const bool everyRow = TakeColours(display);
+  // Which rows of memory changed, and for each whether it is a row of the
+  // last frame moved (a window scrolled): that one is copied, not converted.
+  RowSources source;
+  std::array<std::uint64_t, kRows> memoryHash;
+  bool anyMoved = false;
+  if (!FindSources(display, everyRow, source, memoryHash, anyMoved)) return 0;
+  if (anyMoved) MoveRows(source, wanted);
   std::uint32_t written = 0;
   for (int row = 0; row < kRows; ++row) {
-    if (source[row] == -2) continue;
+    if (source[row] == kUnchanged) continue;
     written |= 1u << row;
     // New content: a few cells mended, or the row converted whole.
-    if (source[row] == -1 && (everyRow || !haveMemoryHash_ || !MendRow(display, row, wanted))) {
+    if (source[row] == kNew && (everyRow || !haveMemoryHash_ || !MendRow(display, row, wanted))) {
       ShowRow(display, codes_, row, wanted.RowToWrite(row));
       // The band search's keys come with the hash, but for a frame drawn
       // afresh, which looks for no band, and one whose colours changed

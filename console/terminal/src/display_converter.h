@@ -34,6 +34,15 @@ class DisplayConverter {
   std::uint32_t Convert(const Display& display, ScreenImage& wanted, bool withKeys);
 
  private:
+  // Where each row of memory comes from: unchanged, new, or the last
+  // frame's row of that number (moved).
+  static constexpr int kUnchanged = -2, kNew = -1;
+  using RowSources = std::array<int, kRows>;
+
+  bool TakeColours(const Display& display);  // true: every row is to be converted again
+  bool FindSources(const Display& display, bool everyRow, RowSources& source,
+                   std::array<std::uint64_t, kRows>& memoryHash, bool& anyMoved) const;  // false: no row changed
+  void MoveRows(const RowSources& source, ScreenImage& wanted);  // moved rows take the cells they were shown as
   bool MendRow(const Display& display, int row, ScreenImage& wanted);  // false: too many cells changed
 
   ColourMode mode_;

@@ -24,9 +24,6 @@ std::uint32_t RowBackground(const ScreenImage& wanted, int row) { return wanted.
 
 constexpr int kCandidates = 3;  // distances looked at closely, by votes
 
-// The band search over what the terminal shows as the shifts found so far
-// leave it: each row is a row of `shown`, a line scrolled in blank, or one
-// scrolled in unknown.
 // Row hashes and, for each, the rows (a bit each) that have it: an open
 // table twice as large as a screen's rows, so a probe rarely goes on.
 class RowsByHash {

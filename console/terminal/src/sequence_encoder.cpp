@@ -71,6 +71,93 @@ void Keep(const Motion*& best, const Motion& candidate) {
   if (best == nullptr || candidate.CheaperThan(*best)) best = &candidate;
 }
 
+// The absolute move (CUP), the row and column left out where they are 1.
+void AbsoluteMove(int row, int column, Motion& out) {
+  if (row == 0 && column == 0) {
+    out.Add("\x1b[H");
+    return;
+  }
+  out.Add("\x1b[");
+  out.Number(row + 1);
+  if (column > 0) {
+    out.Add(";");
+    out.Number(column + 1);
+  }
+  out.Add("H");
+}
+
+// Each way of a relative move is built in a place of its own and the
+// cheapest pointed at (null: no move needed), not copied.
+struct VerticalWays {
+  Motion step, reverse, absoluteRow;
+};
+struct HorizontalWays {
+  Motion absolute, home, relative, rewritten, backspaces, homeAndForward, homeAndRewritten;
+};
+
+// Up or down from row `from` to `row`, keeping the column; line feeds are
+// left out, as a terminal may do much more work at each.
+const Motion* CheapestVertical(int from, int row, VerticalWays& ways) {
+  const int dr = row - from;
+  const Motion* vertical = nullptr;
+  if (dr == 0) return vertical;
+  ways.step.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
+  Keep(vertical, ways.step);
+  if (dr == -1) {
+    ways.reverse.Add("\x1bM");  // the top margin is row 0, which `from` is not
+    Keep(vertical, ways.reverse);
+  }
+  ways.absoluteRow.Sequence(row + 1, 'd');
+  Keep(vertical, ways.absoluteRow);
+  return vertical;
+}
+
+// Along the row from column `from` to `column`: absolute, home, relative,
+// backspaces, or glyphs written again over cells that show what they
+// should (`rewritable(from, to)`).
+template <typename Rewritable>
+const Motion* CheapestHorizontal(int from, int column, const ShownCell* wanted, GlyphEncoding glyphs,
+                                 const Rewritable& rewritable, HorizontalWays& ways) {
+  const int dc = column - from;
+  const Motion* horizontal = nullptr;
+  if (dc == 0) return horizontal;
+  auto rewrite = [&](Motion& m, int start, int end) {
+    for (int c = start; c < end; ++c) m.Glyph(glyphs, wanted[c].glyph);
+  };
+  ways.absolute.Sequence(column + 1, 'G');
+  Keep(horizontal, ways.absolute);
+  if (column == 0) {
+    ways.home.Add("\r");
+    Keep(horizontal, ways.home);
+  }
+  if (dc > 0) {
+    ways.relative.Sequence(dc, 'C');
+    Keep(horizontal, ways.relative);
+    if (dc <= 12 && rewritable(from, column)) {
+      rewrite(ways.rewritten, from, column);
+      Keep(horizontal, ways.rewritten);
+    }
+    return horizontal;
+  }
+  if (-dc <= 3) {
+    for (int i = 0; i < -dc; ++i) ways.backspaces.Add("\b");
+    Keep(horizontal, ways.backspaces);
+  }
+  ways.relative.Sequence(-dc, 'D');
+  Keep(horizontal, ways.relative);
+  if (column > 0) {
+    ways.homeAndForward.Add("\r");
+    ways.homeAndForward.Sequence(column, 'C');
+    Keep(horizontal, ways.homeAndForward);
+    if (column <= 12 && rewritable(0, column)) {
+      ways.homeAndRewritten.Add("\r");
+      rewrite(ways.homeAndRewritten, 0, column);
+      Keep(horizontal, ways.homeAndRewritten);
+    }
+  }
+  return horizontal;
+}
+
 }  // namespace
 
 std::size_t EncodeGlyph(GlyphEncoding encoding, std::uint8_t glyph, char* out) {
@@ -268,73 +355,14 @@ void SequenceEncoder::MoveTo(int row, int column, const ShownCell* wanted, const
     }
   }
   Motion best;
-  if (row == 0 && column == 0) {
-    best.Add("\x1b[H");
-  } else {
-    best.Add("\x1b[");
-    best.Number(row + 1);
-    if (column > 0) {
-      best.Add(";");
-      best.Number(column + 1);
-    }
-    best.Add("H");
-  }
+  AbsoluteMove(row, column, best);
   if (pen_.row >= 0 && pen_.column >= 0) {  // relative moves only from a known place
-    // Each way is built in a place of its own and the cheapest pointed
-    // at (null: no move needed), not copied. Up and down keep the column;
-    // line feeds are left out, as a terminal may do much more work at each.
-    const int dr = row - pen_.row;
-    Motion step, reverse, absoluteRow;
-    const Motion* vertical = nullptr;
-    if (dr != 0) {
-      step.Sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
-      Keep(vertical, step);
-      if (dr == -1) {
-        reverse.Add("\x1bM");  // the top margin is row 0, which row_ is not
-        Keep(vertical, reverse);
-      }
-      absoluteRow.Sequence(row + 1, 'd');
-      Keep(vertical, absoluteRow);
-    }
-    const int dc = column - pen_.column;
-    auto rewrite = [&](Motion& m, int from, int to) {
-      for (int c = from; c < to; ++c) m.Glyph(options_.glyphs, wanted[c].glyph);
-    };
-    Motion absolute, home, relative, rewritten, backspaces, homeAndForward, homeAndRewritten;
-    const Motion* horizontal = nullptr;
-    if (dc != 0) {
-      absolute.Sequence(column + 1, 'G');
-      Keep(horizontal, absolute);
-      if (column == 0) {
-        home.Add("\r");
-        Keep(horizontal, home);
-      }
-      if (dc > 0) {
-        relative.Sequence(dc, 'C');
-        Keep(horizontal, relative);
-        if (dc <= 12 && Rewritable(pen_.column, column, wanted, sent)) {
-          rewrite(rewritten, pen_.column, column);
-          Keep(horizontal, rewritten);
-        }
-      } else {
-        if (-dc <= 3) {
-          for (int i = 0; i < -dc; ++i) backspaces.Add("\b");
-          Keep(horizontal, backspaces);
-        }
-        relative.Sequence(-dc, 'D');
-        Keep(horizontal, relative);
-        if (column > 0) {
-          homeAndForward.Add("\r");
-          homeAndForward.Sequence(column, 'C');
-          Keep(horizontal, homeAndForward);
-          if (column <= 12 && Rewritable(0, column, wanted, sent)) {
-            homeAndRewritten.Add("\r");
-            rewrite(homeAndRewritten, 0, column);
-            Keep(horizontal, homeAndRewritten);
-          }
-        }
-      }
-    }
+    VerticalWays verticalWays;
+    HorizontalWays horizontalWays;
+    const Motion* vertical = CheapestVertical(pen_.row, row, verticalWays);
+    const Motion* horizontal = CheapestHorizontal(
+        pen_.column, column, wanted, options_.glyphs,
+        [&](int from, int to) { return Rewritable(from, to, wanted, sent); }, horizontalWays);
     const int cost = (vertical != nullptr ? vertical->Cost() : 0) + (horizontal != nullptr ? horizontal->Cost() : 0);
     if (cost < best.Cost()) {
       if (vertical != nullptr) Append(vertical->text());

@@ -69,6 +69,9 @@ bool SignalRelay::Install() {
     sigaction(signal, nullptr, &gFound[signal]);
     // Ignored by whoever started us (nohup, a shell): it stays ignored.
     if (gFound[signal].sa_handler == SIG_IGN && Ends(signal) && signal != SIGINT) continue;
+    // With Ctrl-Z ignored there is no shell to go back to (a login shell
+    // that is the program's own session): it stays ignored too.
+    if (gFound[signal].sa_handler == SIG_IGN && signal == SIGTSTP) continue;
     if (signal == SIGXFSZ) {
       struct sigaction action {};
       action.sa_sigaction = NoteFileSizeSignal;
@@ -108,6 +111,8 @@ bool SignalRelay::LeftIgnored(int signal) const {
   return installed_ && signal > 0 && signal < kSignalSlots && gFound[signal].sa_handler == SIG_IGN &&
          Ends(signal) && signal != SIGINT;
 }
+
+bool SignalRelay::SuspendIgnored() const { return installed_ && gFound[SIGTSTP].sa_handler == SIG_IGN; }
 
 bool SignalRelay::Ends(int signal) {
   return signal != SIGWINCH && signal != SIGTSTP && signal != SIGCONT;

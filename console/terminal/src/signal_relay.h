@@ -19,6 +19,8 @@ class SignalRelay {
 
   // Whether `signal` was found ignored at Install and left so (nohup).
   bool LeftIgnored(int signal) const;
+  // Whether SIGTSTP was found ignored: then Ctrl-Z does nothing.
+  bool SuspendIgnored() const;
 
   // Whether a noted signal ends the program (all but the job-control and
   // resize signals; SIGINT ends it as Ctrl-Break).

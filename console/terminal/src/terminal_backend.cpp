@@ -154,7 +154,9 @@ class TerminalBackend final : public Backend, private KeyEvents {
     delivered_ = true;
   }
   void Break() override { GiveBreak(); }
-  void Suspend() override { jobs_.RequestSuspend(); }
+  void Suspend() override {
+    if (!signals_.SuspendIgnored()) jobs_.RequestSuspend();
+  }
   void ColourReported(const ColourReport& report) override {
     fade_.Report(report);
     if (fade_.TakeLatePalette()) BeginPaletteMode();

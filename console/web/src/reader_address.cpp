@@ -24,7 +24,7 @@ void Tell(reader::ReaderState now, int entry) {
 
 }  // namespace
 
-void RunReaderWithAddresses(Pc& pc) { reader::RunReaderWatched(pc, Tell); }
+void RunReaderWithAddresses(Pc& pc, const reader::IssueImage& image) { reader::RunReaderOn(pc, image, Tell); }
 
 }  // namespace console::web
 

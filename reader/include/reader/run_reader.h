@@ -12,12 +12,9 @@ namespace reader {
 [[noreturn]] void RunReader(console::Pc& pc);
 
 // Told where the reader stands: after start-up and after each key, with
-// `viewing` 0, and as the viewer opens, with the entry it shows (1-13).
+// `viewing` 0, and as the viewer opens, with the entry it shows (1-13); the
+// web edition's addresses follow it.
 using ReaderWatcher = void (*)(ReaderState state, int viewing);
-
-// The reader on the issue built in, telling `watcher` (the web edition's
-// addresses follow it).
-[[noreturn]] void RunReaderWatched(console::Pc& pc, ReaderWatcher watcher);
 
 // The same on any issue image that keeps the image's rules.
 [[noreturn]] void RunReaderOn(console::Pc& pc, const IssueImage& image, ReaderWatcher watcher = nullptr);

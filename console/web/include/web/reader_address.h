@@ -4,10 +4,12 @@
 #pragma once
 
 #include "console/pc.h"
+#include "issue_format/issue_image.h"
 
 namespace console::web {
 
-// The reader on the issue built in, telling the page where it stands.
-[[noreturn]] void RunReaderWithAddresses(Pc& pc);
+// The reader on `image` (the issue built in, or the one the web kit's page
+// hands it), telling the page where it stands.
+[[noreturn]] void RunReaderWithAddresses(Pc& pc, const reader::IssueImage& image);
 
 }  // namespace console::web
