@@ -26,12 +26,14 @@ With no terminal the keys are the DOS key bytes of standard input.
 
 Exit status:
   0    the form filled in and WEXLNET.APP written
-  1    the terminal cannot draw the screen (TERM unset or dumb)
+  1    the terminal cannot draw the screen (TERM unset or dumb) or cannot
+       be used (no descriptor left), or too little memory to start
   2    an argument the form does not take
   NNN  WEXLNET.APP could not be written ("Runtime error NNN at XXXX:XXXX."):
-       3 path not found, 4 too many open files, 5 access denied (read-only,
-       not a regular file, a symbolic link, in use by another form),
-       101 disk full, 150-162 disk faults
+       3 path not found (also: removed while written), 4 too many open
+       files, 5 access denied (read-only, not a regular file, a symbolic
+       link, over 64 KiB, in use by another form), 101 disk full,
+       150-162 disk faults
   255  ended by Ctrl-C, or by the end of standard input with no terminal
 The form has no plain-text mode: on a terminal that cannot draw, fill it in
 from a colour terminal such as xterm, or set TERM to this terminal's type.

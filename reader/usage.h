@@ -54,7 +54,8 @@ Files:
 Exit status:
   0    quit from the menu (or, line by line, with q or the end of input);
        the list or the entries printed
-  1    standard output could not take the farewell or the text
+  1    the terminal cannot be used (no descriptor left), too little memory
+       to start, or standard output could not take the farewell or the text
   2    an argument the reader does not take, or no entry of that name
   130  ended by Ctrl-C, or by the end of standard input with no terminal
 A closed pipe ends the output quietly, as SIGPIPE does.

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "applyform/field_table.h"
+#include "applyform/lost_application.h"
 #include "applyform/new_application.h"
 #include "console/end_note.h"
 
@@ -71,6 +72,7 @@ void ApplicationFile::WriteAnswer(int number, std::string_view answer) {
 
 void ApplicationFile::Close() {
   if (used_ > 0) WriteBlock(used_);
+  if (!fault_) fault_ = LostApplication(fd_, /*byName=*/true);
   // Closed even when that last write failed.
   if (::close(fd_) != 0 && !fault_) fault_ = {FileStep::Close, FaultKind::System, errno};
   fd_ = -1;
@@ -101,6 +103,8 @@ void ApplicationFile::WriteBlock(std::size_t count) {
     fault_ = {FileStep::Write, FaultKind::System, errno};
   } else if (static_cast<std::size_t>(written) < count) {
     fault_ = {FileStep::Write, FaultKind::ShortWrite, 0};  // the disk keeps what it took
+  } else {
+    fault_ = LostApplication(fd_, /*byName=*/false);
   }
 }
 

@@ -10,6 +10,7 @@
 namespace applyform {
 namespace {
 
+constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 
 struct KindRow {
@@ -28,6 +29,9 @@ constexpr KindRow kKindRows[] = {
     {FaultKind::BlockDevice, kAccessDenied, "Is a block device"},
     {FaultKind::OtherType, kAccessDenied, "Is not a regular file"},
     {FaultKind::Locked, kAccessDenied, "Locked (another applyform is writing it)"},
+    {FaultKind::TooLarge, kAccessDenied, "Larger than any application (over 64 KiB)"},
+    {FaultKind::Unlinked, kPathNotFound, "Removed while the form wrote it"},
+    {FaultKind::Replaced, kPathNotFound, "Replaced by another file while the form wrote it"},
 };
 
 struct StepRow {

@@ -44,7 +44,7 @@ FileFault BackUp(int source, mode_t mode) {
   const int out = open(kBackupTemporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) return SystemFault(FileStep::BackUp, errno);
   int failure = fchmod(out, mode & 0666) == 0 ? 0 : errno;  // as private as the application
-  char block[4096];
+  char block[1024];  // small: the form runs under a `ulimit -s` of 16 KiB
   off_t offset = 0;
   while (failure == 0) {
     const ssize_t got = pread(source, block, sizeof block, offset);
@@ -66,6 +66,25 @@ FileFault BackUp(int source, mode_t mode) {
   if (failure == 0) return {};
   unlink(kBackupTemporaryName);
   return SystemFault(FileStep::BackUp, failure);
+}
+
+// WEXLNET.APP is also another name of a file elsewhere (a hard link):
+// that file is never written. The form gets a fresh file of its own,
+// created and locked beside it and then renamed over the name, so the
+// other file keeps its content and only loses this name.
+int FreshFileOfItsOwn(mode_t mode) {
+  if (unlink(kBackupTemporaryName) != 0 && errno != ENOENT) return -1;
+  const int fd = open(kBackupTemporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  (void)flock(fd, LOCK_EX | LOCK_NB);  // new: no other form can hold it
+  if (fchmod(fd, mode & 0666) != 0 || rename(kBackupTemporaryName, kApplicationFileName) != 0) {
+    const int failure = errno;
+    close(fd);
+    unlink(kBackupTemporaryName);
+    errno = failure;
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -93,9 +112,18 @@ NewApplication OpenNewApplication() {
 
   // A file system without locks does not stop the form; a lock held does.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Refuse(fd, {FileStep::Create, FaultKind::Locked, 0});
+  // Nothing the form wrote: the user's data, kept as it is rather than
+  // copied (a sparse file of gigabytes would fill the disk with zeros).
+  if (status.st_size > kLargestApplication) return Refuse(fd, {FileStep::Create, FaultKind::TooLarge, 0});
   if (status.st_size > 0) {
     if ((fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) return Refuse(fd, SystemFault(FileStep::BackUp, EACCES));
     if (const FileFault fault = BackUp(fd, status.st_mode)) return Refuse(fd, fault);
+  }
+  if (status.st_nlink > 1) {
+    const int fresh = FreshFileOfItsOwn(status.st_mode);
+    if (fresh < 0) return Refuse(fd, SystemFault(FileStep::Create, errno));
+    close(fd);  // the other file, untouched
+    return {fresh, {}};
   }
   if (ftruncate(fd, 0) != 0) return Refuse(fd, SystemFault(FileStep::Empty, errno));
   return {fd, {}};

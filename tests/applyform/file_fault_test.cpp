@@ -72,6 +72,49 @@ bool CurrentFolderGone() {
   return chdir(gone.c_str()) == 0 && rmdir(gone.c_str()) == 0;
 }
 
+// In the child: a watcher that acts on the form's directory once the form
+// has made WEXLNET.APP and opened it (during its opening fade, before the
+// first block).
+std::function<bool()> OnceTheFileExists(std::function<void()> act) {
+  return [act] {
+    const pid_t watcher = fork();
+    if (watcher < 0) return false;
+    if (watcher > 0) return true;
+    for (int tries = 0; tries < 20000 && !fs::exists(kFile); ++tries) usleep(500);
+    usleep(50000);  // past the create's own checks; the fade lasts a second
+    act();
+    _exit(0);
+  };
+}
+
+bool FormInDoomedFolder() {
+  if (chdir("doomed") != 0) return false;
+  return OnceTheFileExists([] { fs::remove_all(fs::current_path()); })();
+}
+
+// A file elsewhere (here in a folder beside the form's) that WEXLNET.APP
+// is a second name of.
+void HardLinkFromElsewhere(const std::string& content) {
+  fs::create_directory("elsewhere");
+  WriteWholeFile("elsewhere/other.txt", content);
+  fs::create_hard_link("elsewhere/other.txt", kFile);
+}
+
+void ExpectOwnFileAndOtherUntouched(const std::string& content) {
+  EXPECT_EQ(ReadWholeFile("elsewhere/other.txt"), content) << "the file elsewhere is never written";
+  EXPECT_EQ(fs::hard_link_count("elsewhere/other.txt"), 1u);
+  EXPECT_EQ(fs::hard_link_count(kFile), 1u) << "a file of its own";
+}
+
+constexpr std::uintmax_t kSparseSize = 4ull << 30;
+
+void MakeSparseFile() {
+  const int fd = open(kFile, O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kSparseSize)), 0);
+  close(fd);
+}
+
 void MakeSocket(const char* name) {
   const int s = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -172,6 +215,57 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      0, "", "", kCompleteFile, kOld, nullptr, false,
                      [] { EXPECT_EQ(fs::status(kBackup).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write); }},
+
+        // A second name of a file elsewhere: that file keeps its content,
+        // the form writes a fresh file of its own (the old content backed up).
+        FileFaultRow{"HardLinkToAFileWithContent", [] { HardLinkFromElsewhere(kOld); }, 0, "", "", kCompleteFile,
+                     kOld, nullptr, false, [] { ExpectOwnFileAndOtherUntouched(kOld); }},
+        FileFaultRow{"HardLinkToAnEmptyFile", [] { HardLinkFromElsewhere(""); }, 0, "", "", kCompleteFile,
+                     std::nullopt, nullptr, false, [] { ExpectOwnFileAndOtherUntouched(""); }},
+        FileFaultRow{"HardLinkKeepsThePermissionBits",
+                     [] {
+                       HardLinkFromElsewhere(kOld);
+                       chmod(kFile, 0640);
+                     },
+                     0, "", "", kCompleteFile, kOld, nullptr, false,
+                     [] {
+                       EXPECT_EQ(fs::status(kFile).permissions() & fs::perms::all,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+                     }},
+        // The largest application is backed up; anything larger is no
+        // application of the form's and is left alone.
+        FileFaultRow{"LargestApplicationIsBackedUp", [] { WriteWholeFile(kFile, Repeat("x", 64 * 1024)); }, 0, "",
+                     "", kCompleteFile, Repeat("x", 64 * 1024)},
+        FileFaultRow{"LargerThanAnyApplication", [] { WriteWholeFile(kFile, Repeat("x", 64 * 1024 + 1)); }, 5,
+                     "Runtime error 005 at 0000:00A3.",
+                     "cannot create WEXLNET.APP: Larger than any application (over 64 KiB)",
+                     Repeat("x", 64 * 1024 + 1)},
+        FileFaultRow{"SparseFileOfFourGigabytes", MakeSparseFile, 5, "Runtime error 005 at 0000:00A3.",
+                     "cannot create WEXLNET.APP: Larger than any application (over 64 KiB)", kUnseen, std::nullopt,
+                     nullptr, false,
+                     [] {
+                       EXPECT_EQ(fs::file_size(kFile), kSparseSize) << "neither emptied nor cut";
+                       EXPECT_FALSE(fs::exists(kBackup)) << "no copy of it";
+                     }},
+
+        // --- the application lost while the form writes it: never a success ---
+        FileFaultRow{"FolderRemovedWhileTheFormRuns", [] { fs::create_directory("doomed"); }, 3,
+                     "Runtime error 003 at 0000:01C4.", "cannot write WEXLNET.APP: Removed while the form wrote it",
+                     kUnseen, std::nullopt, FormInDoomedFolder, false,
+                     [] { EXPECT_FALSE(fs::exists("doomed")); }},
+        FileFaultRow{"FileRemovedWhileTheFormRuns", nullptr, 3, "Runtime error 003 at 0000:01C4.",
+                     "cannot write WEXLNET.APP: Removed while the form wrote it", kUnseen, std::nullopt,
+                     OnceTheFileExists([] { fs::remove(kFile); }), false,
+                     [] { EXPECT_FALSE(fs::exists(kFile)); }},
+        FileFaultRow{"FileReplacedWhileTheFormRuns", nullptr, 3, "Runtime error 003 at 0000:0209.",
+                     "cannot write WEXLNET.APP: Replaced by another file while the form wrote it", "another\r\n",
+                     std::nullopt,
+                     OnceTheFileExists([] {
+                       fs::create_hard_link(kFile, "kept");  // the form's file keeps a name
+                       WriteWholeFile("another", "another\r\n");
+                       fs::rename("another", kFile);
+                     }),
+                     false, [] { EXPECT_EQ(ReadWholeFile("kept"), ExpectedFile(kAnswers)); }},
 
         // --- names that are not a regular file: refused before anything is drawn ---
         FileFaultRow{"ReadOnlyFile",
@@ -393,6 +487,35 @@ TEST(ClosedStandardStreams, TheFileNeverTakesTheirPlace) {
   const ProgramRunResult run = RunProgram({.binary = APPLYFORM_BINARY, .input = Stream::Closed});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(ReadWholeFile(kBackup), kOld);
+}
+
+// --- standard output a pipe no one reads (`applyform | true`) ---
+
+// The failure's status and its plain line do not depend on where standard
+// output goes: the line meant for it is lost, and standard error says so.
+TEST(OutputToAPipeNoOneReads, AFailureKeepsItsStatusAndItsReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string keys;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"CannotCreate", [] { fs::create_directory(kFile); }, TypeAnswers(kAnswers) + "x", 5,
+       "applyform: cannot create WEXLNET.APP: Is a directory\napplyform: write error: Broken pipe\n"},
+      {"CtrlC", nullptr, "\x03", 255, ""},  // "^C" goes to the screen
+      {"Completed", nullptr, TypeAnswers(kAnswers) + "x", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    if (c.arrange) c.arrange();
+    const ProgramRunResult run =
+        RunProgram({.binary = APPLYFORM_BINARY, .keys = c.keys, .output = Stream::PipeNoOneReads});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.error, c.error);
+  }
 }
 
 // --- a full disk, where the line lands on the screen ---

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keyboard_buffer.h"
 #include "machine.h"
 
 namespace console_test {
@@ -30,6 +31,35 @@ TEST(Keyboard, ExtendedKeysComeAsZeroThenTheScanCode) {
   EXPECT_EQ(m.pc.ReadKeyNoEcho(), 0x00);
   EXPECT_EQ(m.pc.ReadKeyNoEcho(), 0x50);
   EXPECT_EQ(m.pc.ReadKeyNoEcho(), 'a');
+}
+
+// A full buffer drops whole keys: an extended key with no room for both
+// its bytes is dropped whole, and the next key is still a key of its own.
+TEST(KeyboardBuffer, AnExtendedKeyGoesInWholeOrNotAtAll) {
+  struct Case {
+    const char* name;
+    std::size_t free;  // room left before the extended key
+    std::string keys;  // pushed then
+    std::string kept;  // the bytes the buffer gained, in order
+  };
+  const std::string left("\0\x4b", 2), up("\0\x48", 2);
+  const Case cases[] = {
+      {"RoomForBoth", 2, left, left},
+      {"OneByteFree", 1, left + "\r", "\r"},
+      {"NoRoom", 0, left + "\r", ""},
+      {"OneFreeThenTwoExtended", 1, left + up, ""},
+      {"ThreeFreeTwoExtended", 3, left + up + "a", left + "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console::KeyboardBuffer buffer;
+    for (std::size_t i = 0; i < console::KeyboardBuffer::kCapacity - c.free; ++i) buffer.Push('a');
+    for (char key : c.keys) buffer.Push(static_cast<std::uint8_t>(key));
+    std::string all;
+    while (!buffer.Empty()) all += static_cast<char>(buffer.Pop());
+    ASSERT_GE(all.size(), console::KeyboardBuffer::kCapacity - c.free);
+    EXPECT_EQ(all.substr(console::KeyboardBuffer::kCapacity - c.free), c.kept);
+  }
 }
 
 TEST(Keyboard, DefaultBreakEndsTheProgramAtTheKeyReadAfterTheTypedKeys) {

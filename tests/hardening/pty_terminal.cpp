@@ -169,6 +169,7 @@ bool PtyTerminal::Start() {
   slaveName_ = ttyname(slave_);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   modesBefore_ = ModesNow();
+  Type(options_.typedBeforeStart);
   int pipeEnds[2] = {-1, -1};
   if (options_.outputToClosedPipe && pipe(pipeEnds) != 0) return false;
   int pidPipe[2];
@@ -267,6 +268,14 @@ bool PtyTerminal::Start() {
   setenv("TERM", "xterm-256color", 1);
   setenv("COLORTERM", "truecolor", 1);
   setenv("LC_ALL", "C.UTF-8", 1);
+  // Only the standard streams, whatever the test's process had open (a
+  // limit on descriptors then means the same on every run).
+  close_range(3, ~0U, 0);
+  // Last, so that nothing here runs short under them.
+  for (const Options::Limit& limit : options_.limits) {
+    const rlimit value{limit.value, limit.value};
+    setrlimit(static_cast<__rlimit_resource>(limit.resource), &value);
+  }
   execl(options_.binary.c_str(), options_.binary.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace hardening {
 
@@ -33,6 +34,15 @@ class PtyTerminal {
     bool outputToClosedPipe = false;
     bool ignoreHangup = false;  // as under nohup
     bool ignoreSuspend = false;  // SIGTSTP ignored, as zintra-session starts a program
+    // Typed on the terminal before the program starts, in the modes a
+    // shell leaves (cooked: Enter's CR queued as LF).
+    std::string typedBeforeStart{};
+    // Resource limits the program starts with (RLIMIT_STACK, RLIMIT_NOFILE, ...).
+    struct Limit {
+      int resource;
+      unsigned long value;
+    };
+    std::vector<Limit> limits{};
   };
   explicit PtyTerminal(Options options);
   ~PtyTerminal();

@@ -73,6 +73,13 @@ bool Place(Stream stream, int fd, const std::string& file, int flags, int termin
     case Stream::Terminal: source = terminal; break;
     case Stream::DevFull: source = open("/dev/full", O_WRONLY); break;
     case Stream::File: source = open(file.c_str(), flags, 0644); break;
+    case Stream::PipeNoOneReads: {
+      int ends[2];
+      if (pipe(ends) != 0) return false;
+      close(ends[0]);  // a write gets EPIPE, and SIGPIPE
+      source = ends[1];
+      break;
+    }
   }
   if (source < 0) return false;
   if (source != fd) {

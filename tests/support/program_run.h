@@ -1,7 +1,7 @@
 // Runs a built program as a user or a hostile environment would start it:
 // with no terminal at all (its own session), or on a fresh 80x25
 // pseudo-terminal as its controlling terminal; each standard stream a
-// file, closed, /dev/full or that terminal; with its own environment, a
+// file, closed, /dev/full, a pipe no one reads or that terminal; with its own environment, a
 // preparation in the child (a limit, another user, a full disk) and
 // arguments. Standard output and error are collected from files.
 #pragma once
@@ -14,7 +14,7 @@
 
 namespace test_support {
 
-enum class Stream { File, Closed, DevFull, Terminal };
+enum class Stream { File, Closed, DevFull, Terminal, PipeNoOneReads };
 
 struct ProgramRunOptions {
   std::string binary;

@@ -41,8 +41,9 @@ TEST(EarlyKeys, TheStoreSaysWhenAnotherReadMightNotFitAndNeverOverflows) {
     early.Key('x');
     ++kept;
   }
-  EXPECT_EQ(kept, EarlyKeys::kCapacity - EarlyKeys::kOneRead);
-  for (int i = 0; i < 200; ++i) early.Key('y');  // beyond the store: dropped, nothing overwritten
+  EXPECT_EQ(kept, EarlyKeys::kCapacity - EarlyKeys::kOneRead + 1);
+  EXPECT_GE(EarlyKeys::kCapacity, KeyboardBuffer::kCapacity) << "holds what the keyboard buffer would";
+  for (int i = 0; i < 2000; ++i) early.Key('y');  // beyond the store: dropped, nothing overwritten
   Recorder sink;
   early.DeliverTo(sink);
   std::size_t keys = 0;

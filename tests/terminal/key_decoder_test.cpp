@@ -164,6 +164,13 @@ const Case kCases[] = {
     // Unknown sequences are dropped whole.
     {"\x1b[?1;2cX"sv, "{DA}X"},
     {"\x1b[<0;10;5MX"sv, "X"},
+    // Mouse reports: X10 (three bytes after ESC [ M, in mode 1005 each may
+    // be a UTF-8 character), SGR and urxvt; none is ever typed.
+    {"\x1b[M #!X"sv, "X"},
+    {"\x1b[M`\xc3\xa0\xc2\x80X"sv, "X"},
+    {"\x1b[Ma\x7f\x7f\x1b[M#\x7f\x7fX"sv, "X"},
+    {"\x1b[<64;90;20M\x1b[<0;1;1mX"sv, "X"},
+    {"\x1b[32;10;5MX"sv, "X"},
     {"\x1b[99~X"sv, "X"},
     {"\x1b[1;5:3AX"sv, "X"},
     {"\x1b[IX"sv, "X"},
@@ -202,7 +209,13 @@ const Case kCases[] = {
     // A string broken off by a key: the key counts, the string goes.
     {"\x1b]11;rgb:1\x1b[A"sv, "{00}H"},
     {"\x1b]11;rgb\x03"sv, "{BRK}"},
-    {"\x1b]11;rgb\rX"sv, "{0D}X"},
+    // Control bytes inside a string go with it; Ctrl-C still acts, CAN
+    // and SUB (Ctrl-Z, which acts too) cancel it.
+    {"\x1b]11;rgb\rX"sv, ""},
+    {"\x1b]11;rgb:0/0/0\r\ninjected\x07X"sv, "X"},
+    {"\x1b]11;rgb\x18X"sv, "X"},
+    {"\x1b]11;rgb\x1aX"sv, "{SUS}X"},
+    {"\x1b]\rX"sv, "{0D}X"},  // Alt+], then Enter
     {"\x1b]11;rgb:1/2/3\x1bXa"sv, "{1B}Xa"},
     {"\x1bO123456789012345AX"sv, "X"},  // its digits once overflowed (UBSan shows it)
     // The reply to Device Attributes, which ends the wait for colour
@@ -278,6 +291,7 @@ struct TimedCase {
   const char* name;
   std::vector<TimedStep> steps;
   std::string expected;
+  bool repliesAwaited = false;  // the program asked the terminal (ExpectReplies)
 };
 
 constexpr Ms kEsc = KeyDecoder::kEscTimeout, kString = KeyDecoder::kStringTimeout;
@@ -302,9 +316,32 @@ TEST(KeyDecoder, WaitsAndTimeoutsAsTheirTableSays) {
       {"a string left unfinished is dropped at its timeout",
        {{"\x1b]11;rgb:1010/2020", 0ms, kString}, {"", kString, kNoWait}, {"x", kString + 1ms, kNoWait}},
        "x"},
+      // While the replies to the program's queries are awaited, they may
+      // come as slowly as they like: nothing of them is typed, and a lone
+      // Esc counts at the next byte. The Device Attributes reply, the
+      // last, ends the wait.
+      {"a Device Attributes reply at 30 ms a byte",
+       {{"\x1b", 0ms, kNoWait}, {"[", 30ms, kNoWait}, {"?", 60ms, kNoWait}, {"6", 90ms, kNoWait},
+        {"2", 120ms, kNoWait}, {";22", 150ms, kNoWait}, {"c", 180ms, kNoWait}, {"answer01", 210ms, kNoWait}},
+       "{DA}answer01", true},
+      {"a colour reply at a byte a second",
+       {{"\x1b", 0ms, kNoWait}, {"]", 1000ms, kNoWait}, {"11;rgb:1/2/3", 2000ms, kNoWait},
+        {"\x1b", 3000ms, kNoWait}, {"\\", 4000ms, kNoWait}, {"", 9000ms, kNoWait}, {"a", 9000ms, kNoWait}},
+       "{C17:1111/2222/3333}a", true},
+      {"a crafted reply with keys inside goes whole",
+       {{"\x1b]11;rgb:0/0/0\r\x1b[Aevil\x1bZ\x1b[M #!", 0ms, kNoWait}, {"", 2000ms, kNoWait},
+        {"more\x07", 2000ms, kNoWait}, {"ok", 2010ms, kNoWait}},
+       "ok", true},
+      {"a lone Esc counts at the next byte", {{"\x1b", 0ms, kNoWait}, {"", 2000ms, kNoWait}, {"a", 2000ms, kNoWait}},
+       "{1B}a", true},
+      {"a lone Esc counts once the replies are in, then Esc waits its short time again",
+       {{"\x1b", 0ms, kNoWait}, {"\x1b[?6c", 2000ms, kNoWait}, {"\x1b", 2001ms, 2001ms + kEsc},
+        {"", 2001ms + kEsc, kNoWait}},
+       "{1B}{DA}{1B}", true},
   };
   for (const TimedCase& c : cases) {
     KeyDecoder decoder;
+    if (c.repliesAwaited) decoder.ExpectReplies();
     Recorder out;
     for (const TimedStep& step : c.steps) {
       const TimePoint at = kStart + step.at;

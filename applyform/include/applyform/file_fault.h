@@ -22,6 +22,9 @@ enum class FaultKind {
   BlockDevice,
   OtherType,
   Locked,           // another form is writing it
+  TooLarge,         // larger than any application the form writes
+  Unlinked,         // written, but the file lost its name (its directory removed)
+  Replaced,         // written, but the name now holds another file
 };
 
 struct FileFault {

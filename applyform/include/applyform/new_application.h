@@ -15,6 +15,10 @@ namespace applyform {
 // whole, so an older backup is only ever replaced by a complete one.
 inline constexpr const char* kBackupTemporaryName = "WEXLNET.$$$";
 
+// The form writes 1,120 bytes at most; a WEXLNET.APP larger than this is
+// refused, never backed up or emptied.
+inline constexpr long long kLargestApplication = 64 * 1024;
+
 struct NewApplication {
   int fd = -1;  // open for writing, locked and empty; -1 with a fault
   FileFault fault;

@@ -8,6 +8,7 @@ namespace console {
 
 // The name that begins the launcher's own lines ("reader: write error: ...").
 void SetProgramName(std::string_view name);
+std::string_view ProgramName();
 
 // Writes "<name>: <end note>", then "<name>: write error: <reason>" if standard
 // output lost text. Returns the exit status to end with: `exitCode`, or 1

@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 
+#include "broken_pipe.h"
 #include "end_lines.h"
 #include "headless/stdin_backend.h"
+#include "plain_output.h"
 #include "terminal/terminal_backend.h"
 #include "terminal/user_colours.h"
 
@@ -19,11 +23,24 @@ namespace {
 
 constexpr int kInternalError = 70;  // EX_SOFTWARE: the program failed in an unforeseen way
 
+constexpr int kCannotStart = 1;  // as for a terminal that cannot draw
+
+// Whether an open of the terminal failed for want of resources (no
+// descriptor left), not for want of a terminal.
+bool ShortOfResources(int errnoValue) {
+  const bool onATerminal = isatty(STDIN_FILENO) || isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+  return onATerminal && (errnoValue == EMFILE || errnoValue == ENFILE || errnoValue == ENOMEM);
+}
+
 // The controlling terminal, whatever standard input and output are; its
-// type and colours from the environment.
-std::unique_ptr<Backend> OpenTerminal() {
+// type and colours from the environment. A terminal that is there but
+// cannot be used sets `failure` to the reason.
+std::unique_ptr<Backend> OpenTerminal(int& failure) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (ShortOfResources(errno)) failure = errno;
+    return nullptr;
+  }
   if (!isatty(fd)) {
     close(fd);
     return nullptr;
@@ -39,12 +56,25 @@ std::unique_ptr<Backend> OpenTerminal() {
   options.mode = terminal::DetectColourMode(term, std::getenv("COLORTERM"));
   options.repeat = terminal::DetectRepeat(term, std::getenv("TMUX"), std::getenv("XTERM_VERSION"));
   options.mayAskColours = terminal::MayAskColours(term);
-  return terminal::OpenTerminalBackend(options);
+  std::unique_ptr<Backend> backend = terminal::OpenTerminalBackend(options);
+  if (backend == nullptr) failure = errno != 0 ? errno : EIO;
+  return backend;
 }
 
-std::unique_ptr<Backend> ChooseBackend() {
-  if (std::unique_ptr<Backend> backend = OpenTerminal()) return backend;
+// Null, with `failure` set, for a terminal that cannot be used: never the
+// headless backend on a live terminal, which would draw nothing and echo
+// every key.
+std::unique_ptr<Backend> ChooseBackend(int& failure) {
+  if (std::unique_ptr<Backend> backend = OpenTerminal(failure)) return backend;
+  if (failure != 0) return nullptr;
+  LetOwnBrokenPipeFail();
   return MakeStdinBackend();  // no terminal at all: keys from standard input
+}
+
+[[noreturn]] void OutOfMemory() {
+  terminal::RestoreTerminalAtOnce();
+  WriteErrnoLine(ProgramName(), "cannot start", ENOMEM);
+  std::_Exit(kCannotStart);
 }
 
 // Ended by Ctrl-C: end the way a POSIX program ended by it does.
@@ -57,9 +87,21 @@ std::unique_ptr<Backend> ChooseBackend() {
 }  // namespace
 
 int RunProgram(ProgramMain program, BackendLayer layer) {
-  std::unique_ptr<Backend> backend = ChooseBackend();
+  // The programs allocate only while they start. Too little memory for
+  // that is one plain line and status 1, never an abort: with so little
+  // the C++ runtime may not even have room to throw.
+  std::set_new_handler(OutOfMemory);
+  int failure = 0;
+  std::unique_ptr<Backend> backend = ChooseBackend(failure);
+  if (backend == nullptr) {
+    WriteErrnoLine(ProgramName(), "cannot use the terminal", failure);
+    return kCannotStart;
+  }
   if (layer) backend = layer(std::move(backend));
-  Pc pc(*backend);  // starts as after a mode set
+  // Off the stack (its screen and keyboard buffer are 9 KB): the programs
+  // run under a `ulimit -s` of a few kilobytes.
+  const std::unique_ptr<Pc> machine = std::make_unique<Pc>(*backend);  // starts as after a mode set
+  Pc& pc = *machine;
   // The program ends as it does in the tests: a ProgramEnd unwinds its
   // stack, so its destructors run, and lands here.
   try {

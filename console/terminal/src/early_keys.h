@@ -8,20 +8,28 @@
 #include <cstdint>
 
 #include "console/backend.h"
+#include "console/keyboard_buffer.h"
 
 namespace console::terminal {
 
+// The most bytes one read of the terminal takes.
+inline constexpr std::size_t kTtyReadSize = 256;
+
 class EarlyKeys {
  public:
-  static constexpr std::size_t kCapacity = 64;
-  // What one read of the terminal may bring: the wait for replies stops
-  // reading before it could overflow the store.
-  static constexpr std::size_t kOneRead = 16;
+  // As much as the keyboard buffer takes: nothing typed ahead is lost
+  // before the program could have held it.
+  static constexpr std::size_t kCapacity = KeyboardBuffer::kCapacity;
+  // The most events one read may bring (a byte can decode to two, a
+  // pending Esc settled first to three more): the wait for replies stops
+  // reading before it could overflow the store, and the rest waits in the
+  // terminal until the program reads it.
+  static constexpr std::size_t kOneRead = 2 * kTtyReadSize + 3;
 
   void Key(std::uint8_t dosByte) { Keep(dosByte); }
   void Break() { Keep(kBreak); }
   bool Empty() const { return count_ == 0; }
-  bool NearlyFull() const { return count_ + kOneRead >= kCapacity; }
+  bool NearlyFull() const { return count_ + kOneRead > kCapacity; }
   bool HoldsBreak() const;
   // Hands every kept key to `sink`, in order; true when there was any.
   bool DeliverTo(InputSink& sink);

@@ -124,6 +124,7 @@ void KeyDecoder::Flush(TimePoint now, KeyEvents& out) {
 
 std::optional<TimePoint> KeyDecoder::Deadline() const {
   if (state_ == State::Ground || state_ == State::Utf8) return std::nullopt;
+  if (awaitingReplies_) return std::nullopt;  // see ExpectReplies
   const bool stringUnderWay =
       (state_ == State::String || state_ == State::StringEsc) && stringStarted_;
   return lastByte_ + (stringUnderWay ? kStringTimeout : kEscTimeout);
@@ -168,10 +169,18 @@ void KeyDecoder::Byte(std::uint8_t byte, KeyEvents& out) {
         FinishString(out);
         return;
       }
+      // A reply under way holds nothing but the reply: an ESC in it is
+      // part of what is dropped.
+      if (awaitingReplies_ && stringStarted_) {
+        state_ = State::String;
+        stringOverflow_ = true;  // no longer a report we could read
+        return;
+      }
       // Not ST: the string is broken off, and this ESC starts afresh.
       state_ = State::Escape;
       Byte(byte, out);
       return;
+    case State::MouseX10: MouseByte(byte); return;
     case State::CsiBracket:
       state_ = State::Ground;
       if (byte >= 'A' && byte <= 'E') Extended(kFunction[byte - 'A'], Modifier::None, out);
@@ -273,7 +282,18 @@ void KeyDecoder::CsiByte(std::uint8_t byte, KeyEvents& out) {
   }
   if (byte >= 0x40 && byte <= 0x7E) {
     state_ = State::Ground;
-    if (privateReply_ && byte == 'c') out.DeviceAttributesReported();
+    // ESC [ M and three characters (button, column, row): an X10 mouse
+    // report, whose bytes would otherwise be typed.
+    if (byte == 'M' && paramCount_ == 0 && !paramStarted_ && !oddSequence_) {
+      state_ = State::MouseX10;
+      mouseLeft_ = 3;
+      mouseContinuation_ = false;
+      return;
+    }
+    if (privateReply_ && byte == 'c') {
+      awaitingReplies_ = false;
+      out.DeviceAttributesReported();
+    }
     if (!oddSequence_) FinishSequence('[', byte, out);
     return;
   }
@@ -301,6 +321,16 @@ void KeyDecoder::Ss3Byte(std::uint8_t byte, KeyEvents& out) {
   else Ground(byte, out);
 }
 
+void KeyDecoder::MouseByte(std::uint8_t byte) {
+  // Mode 1005 sends a coordinate past 95 as a two-byte UTF-8 character.
+  if (mouseContinuation_) {
+    mouseContinuation_ = false;
+  } else {
+    mouseContinuation_ = byte >= 0xC2 && byte <= 0xDF;
+  }
+  if (!mouseContinuation_ && --mouseLeft_ == 0) state_ = State::Ground;
+}
+
 void KeyDecoder::StringByte(std::uint8_t byte, KeyEvents& out) {
   if (byte == 0x07) {  // BEL ends an OSC string as ST does
     FinishString(out);
@@ -310,11 +340,20 @@ void KeyDecoder::StringByte(std::uint8_t byte, KeyEvents& out) {
     state_ = State::StringEsc;
     return;
   }
-  if (byte < 0x20) {
-    // Terminals put no control bytes in a reply: this one is a key, and
-    // the string (perhaps an Alt+] just before it) is dropped.
+  if (byte < 0x20 && !stringStarted_) {
+    // Alt+] (or Alt+Shift+P) and then a control key: the key counts.
     state_ = State::Ground;
     Ground(byte, out);
+    return;
+  }
+  if (byte < 0x20) {
+    // Terminals put no control bytes in a reply; one that does is a
+    // crafted one and goes whole. CAN and SUB cancel a string; Ctrl-C and
+    // Ctrl-Z typed meanwhile still act, as they are never text.
+    if (byte == 0x03) out.Break();
+    if (byte == 0x1A) out.Suspend();
+    if (byte == 0x18 || byte == 0x1A) state_ = State::Ground;
+    stringOverflow_ = true;
     return;
   }
   stringStarted_ = true;

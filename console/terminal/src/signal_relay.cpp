@@ -33,9 +33,12 @@ void Note(int signal) {
 }
 
 // SIGXFSZ from our own write over the file-size limit is no request to
-// end: that write fails with EFBIG, which the program reports. Sent by
-// another process, it ends the program as any other signal.
-void NoteFileSizeSignal(int signal, siginfo_t* info, void*) {
+// end: that write fails with EFBIG, which the program reports. Likewise
+// SIGPIPE from our own write to a standard output no one reads: the write
+// fails with EPIPE, kept as the output's failure, and the launcher decides
+// the end (a program that failed keeps its status and its reason). Sent
+// by another process, either ends the program as any other signal.
+void NoteUnlessOwnWrite(int signal, siginfo_t* info, void*) {
   if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
   Note(signal);
 }
@@ -47,12 +50,24 @@ void Fatal(int signal) {
   raise(signal);
 }
 
-void Handle(int signal, void (*handler)(int)) {
+void Handle(int signal, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | flags;
   sigaction(signal, &action, nullptr);
+}
+
+// A stack of its own for the fatal-signal handler: a stack overflow (a
+// small `ulimit -s`) is a SIGSEGV whose handler could not run on the
+// stack that overflowed, and the terminal would stay as the program set it.
+alignas(16) char gHandlerStack[64 * 1024];
+
+bool HandlerStackSet() {
+  stack_t stack{};
+  stack.ss_sp = gHandlerStack;
+  stack.ss_size = sizeof gHandlerStack;
+  return sigaltstack(&stack, nullptr) == 0;
 }
 
 }  // namespace
@@ -72,9 +87,9 @@ bool SignalRelay::Install() {
     // With Ctrl-Z ignored there is no shell to go back to (a login shell
     // that is the program's own session): it stays ignored too.
     if (gFound[signal].sa_handler == SIG_IGN && signal == SIGTSTP) continue;
-    if (signal == SIGXFSZ) {
+    if (signal == SIGXFSZ || signal == SIGPIPE) {
       struct sigaction action {};
-      action.sa_sigaction = NoteFileSizeSignal;
+      action.sa_sigaction = NoteUnlessOwnWrite;
       sigemptyset(&action.sa_mask);
       action.sa_flags = SA_RESTART | SA_SIGINFO;
       sigaction(signal, &action, nullptr);
@@ -82,9 +97,10 @@ bool SignalRelay::Install() {
     }
     Handle(signal, Note);
   }
+  const int onOwnStack = HandlerStackSet() ? SA_ONSTACK : 0;
   for (int signal : kFatal) {
     sigaction(signal, nullptr, &gFound[signal]);
-    Handle(signal, Fatal);
+    Handle(signal, Fatal, onOwnStack);
   }
   installed_ = true;
   return true;

@@ -10,6 +10,7 @@
 
 #include "console/fd_output.h"
 #include "console/stdin_keys.h"
+#include "cooked_typing.h"
 #include "early_keys.h"
 #include "job_control.h"
 #include "screen_fit.h"
@@ -71,9 +72,11 @@ class TerminalBackend final : public Backend, private KeyEvents {
       signals_.Uninstall();
       return false;
     }
+    cooked_.Expect(setup_.TypedCooked());
     // Asked now, awaited only if the first frame shows nothing (a fade
     // first): a program that draws at once starts without the wait.
-    if (!fade_.Ask(options_.mayAskColours, sink_)) setup_.EnterAlternateScreen();
+    if (fade_.Ask(options_.mayAskColours, sink_)) decoder_.ExpectReplies();
+    else setup_.EnterAlternateScreen();
     TerminalSetup::ShowAfterEmergencyRestore(last_.get(), renderer_->mode(), finalText_->data(), finalText_->size());
     CheckSize();
     return true;
@@ -117,7 +120,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   void WriteStandardOutput(const std::uint8_t* bytes, std::size_t count) override {
     WriteStandardOutputText(options_.outputFd, bytes, count);
-    // A reader gone (EPIPE) raised SIGPIPE: end by it, the terminal restored.
+    // A signal that came meanwhile ends the program, the terminal restored.
     if (OnWayOut()) TakeSignals();
   }
 
@@ -212,10 +215,10 @@ class TerminalBackend final : public Backend, private KeyEvents {
       if (poll(fds, 2, TimeoutUntil(deadline, now)) <= 0) continue;  // timeout, or a signal
       if (fds[0].revents & POLLIN) TakeSignals();
       if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-        std::uint8_t bytes[256];
+        std::uint8_t bytes[kTtyReadSize];
         const ssize_t got = read(options_.ttyFd, bytes, sizeof bytes);
         if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) break;  // noticed later
-        if (got > 0) decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+        if (got > 0) FeedTyped(bytes, static_cast<std::size_t>(got));
       }
     }
   }
@@ -317,10 +320,10 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
     if (fds[0].revents & POLLIN) TakeSignals();
     if (ttyIndex < count && (fds[ttyIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
-      std::uint8_t bytes[256];
+      std::uint8_t bytes[kTtyReadSize];
       const ssize_t got = read(options_.ttyFd, bytes, sizeof bytes);
       if (got > 0) {
-        decoder_.Feed(bytes, static_cast<std::size_t>(got), Now(), *this);
+        FeedTyped(bytes, static_cast<std::size_t>(got));
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         // Hung up: whether the hangup's signal or its end of file comes
         // first, the program ends as SIGHUP ends it; ignoring SIGHUP (as
@@ -331,7 +334,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
       }
     }
     if (keysIndex < count && (fds[keysIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
-      std::uint8_t bytes[256];
+      std::uint8_t bytes[kTtyReadSize];
       const ssize_t got = read(options_.keysFd, bytes, sizeof bytes);
       if (got > 0) {
         // Already DOS bytes; 03h is Ctrl-Break, as without a terminal.
@@ -343,6 +346,11 @@ class TerminalBackend final : public Backend, private KeyEvents {
       }
     }
     if (jobs_.SuspendPending()) SuspendNow();
+  }
+
+  void FeedTyped(std::uint8_t* bytes, std::size_t count) {
+    cooked_.Mend(bytes, count);
+    decoder_.Feed(bytes, count, Now(), *this);
   }
 
   void EndInput() {
@@ -399,6 +407,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   void EnterAgain() {
     setup_.Enter(options_.ttyFd, FirstScreen(fade_.Fading()));
+    cooked_.Expect(setup_.TypedCooked());  // typed while stopped, in the shell's modes
     fade_.Resent();
     renderer_->Invalidate();
     CheckSize();
@@ -416,6 +425,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   TerminalSetup setup_;
   SignalRelay signals_;
   EarlyKeys early_;
+  CookedTyping cooked_;
   UserScreenFade fade_;
   JobControl jobs_;
   InputSink* inputSink_ = nullptr;
@@ -436,8 +446,15 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options) {
   auto backend = std::make_unique<TerminalBackend>(options);
-  if (!backend->Start()) return nullptr;
+  if (!backend->Start()) {
+    const int failure = errno;  // the reason, past the undoing
+    backend.reset();
+    errno = failure;
+    return nullptr;
+  }
   return backend;
 }
+
+void RestoreTerminalAtOnce() { TerminalSetup::EmergencyRestore(); }
 
 }  // namespace console::terminal

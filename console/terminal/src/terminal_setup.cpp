@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "screen_text.h"
@@ -48,6 +49,10 @@ bool TerminalSetup::Enter(int ttyFd, Screen screen) {
     gModesChanged = 0;
     return false;
   }
+  // What was typed meanwhile went through the found modes.
+  int queued = 0;
+  const bool crMadeLf = (found_.c_iflag & ICRNL) != 0 && (found_.c_iflag & IGNCR) == 0;
+  typedCooked_ = crMadeLf && ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0 ? static_cast<std::size_t>(queued) : 0;
   Push(nullptr, true);
   // The order of the undo: the user's colours, text colours, cursor,
   // scrolling, screen, then modes.

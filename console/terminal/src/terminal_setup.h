@@ -30,6 +30,9 @@ class TerminalSetup {
   // shape, colours, the main screen. Does nothing when not entered.
   void Leave();
   bool entered() const { return count_ > 0; }
+  // How many bytes waited in the terminal when Enter set raw mode, queued
+  // under found modes that turned CR into LF (0 when they did not).
+  std::size_t TypedCooked() const { return typedCooked_; }
 
   // For fatal signal handlers: restores the terminal with one write and
   // one tcsetattr, using only async-signal-safe calls.
@@ -55,6 +58,7 @@ class TerminalSetup {
   const char* colourRestore_ = nullptr;
   int fd_ = -1;
   termios found_{};
+  std::size_t typedCooked_ = 0;
 };
 
 }  // namespace console::terminal

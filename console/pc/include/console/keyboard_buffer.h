@@ -13,8 +13,21 @@ class KeyboardBuffer {
 
   bool Empty() const { return count_ == 0; }
   std::size_t Size() const { return count_; }
-  // Drops the byte when full, as the BIOS beeps and drops a key.
+  // Drops the key when full, as the BIOS beeps and drops a key. An
+  // extended key (00h, then its scan code) goes in whole or not at all, so
+  // a full buffer never takes the next key for a scan code.
   bool Push(std::uint8_t byte) {
+    if (scanCodeNext_) {
+      scanCodeNext_ = false;
+      if (dropScanCode_) {
+        dropScanCode_ = false;
+        return false;
+      }
+    } else if (byte == 0) {
+      scanCodeNext_ = true;
+      dropScanCode_ = kCapacity - count_ < 2;
+      if (dropScanCode_) return false;
+    }
     if (count_ == kCapacity) return false;
     ring_[(head_ + count_) % kCapacity] = byte;
     ++count_;
@@ -33,6 +46,8 @@ class KeyboardBuffer {
   std::array<std::uint8_t, kCapacity> ring_{};
   std::size_t head_ = 0;
   std::size_t count_ = 0;
+  bool scanCodeNext_ = false;  // the last byte pushed (or dropped) was an extended key's 00h
+  bool dropScanCode_ = false;  // and that 00h found no room for its scan code
 };
 
 }  // namespace console

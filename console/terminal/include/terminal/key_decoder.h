@@ -50,6 +50,15 @@ class KeyDecoder {
   // When Flush must be called if no byte arrives; empty when nothing waits.
   std::optional<TimePoint> Deadline() const;
 
+  // The program asked the terminal (colours, then Device Attributes): until
+  // the Device Attributes reply, the last, has come, an Esc and what
+  // follows it wait without a timeout, as a reply may come as slowly as a
+  // link gives it; a string under way is the reply and is dropped whole,
+  // whatever it holds. A lone Esc typed meanwhile counts at the next byte
+  // (or once the reply is in).
+  void ExpectReplies() { awaitingReplies_ = true; }
+  bool AwaitingReplies() const { return awaitingReplies_; }
+
  private:
   enum class State : std::uint8_t {
     Ground,
@@ -60,6 +69,7 @@ class KeyDecoder {
     Utf8,        // inside a multi-byte character
     String,      // ESC ] (OSC) or ESC P (DCS) ...: a terminal's reply, never keys
     StringEsc,   // ESC inside a string: ESC \ ends it
+    MouseX10,    // ESC [ M and three bytes: a mouse report, never keys
   };
 
   void Byte(std::uint8_t byte, KeyEvents& out);
@@ -67,6 +77,7 @@ class KeyDecoder {
   void Utf8Byte(std::uint8_t byte, KeyEvents& out);
   void CsiByte(std::uint8_t byte, KeyEvents& out);
   void Ss3Byte(std::uint8_t byte, KeyEvents& out);
+  void MouseByte(std::uint8_t byte);
   void StringByte(std::uint8_t byte, KeyEvents& out);
   void FinishString(KeyEvents& out);
   void FinishSequence(std::uint8_t introducer, std::uint8_t final, KeyEvents& out);
@@ -90,6 +101,9 @@ class KeyDecoder {
   std::size_t stringLength_ = 0;
   bool stringStarted_ = false;   // a byte came after the introducer
   bool stringOverflow_ = false;
+  bool awaitingReplies_ = false;
+  int mouseLeft_ = 0;            // characters of an X10 mouse report still to come
+  bool mouseContinuation_ = false;  // inside a UTF-8 coordinate (mode 1005)
 };
 
 }  // namespace console::terminal

@@ -31,4 +31,8 @@ struct TerminalOptions {
 // The terminal backend, or null when the terminal cannot be set up.
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalOptions& options);
 
+// Restores a terminal that a backend has set up, at once and without
+// allocating (as a fatal signal does), for a way out that cannot unwind.
+void RestoreTerminalAtOnce();
+
 }  // namespace console::terminal
