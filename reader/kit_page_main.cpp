@@ -10,6 +10,7 @@
 #include "issue_format/image_bytes.h"
 #include "reader/run_reader.h"
 #include "web/page_backend.h"
+#include "web/reader_address.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void RunKitReader(console::Pc& pc) {
                    0x0F);
     for (;;) pc.ReadKeyNoEcho();
   }
-  reader::RunReaderOn(pc, image);
+  console::web::RunReaderWithAddresses(pc, image);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ packages=(
   lintian                     # checks the Debian package (tools/lint-package.sh)
   emscripten                  # the browser edition (WebAssembly)
   chromium                    # the page tests, headless
+  brotli zopfli               # the web edition's precompressed .br and .gz files
+  nginx-light libnginx-mod-http-brotli-static  # the page tests serve the site as docs/nginx-site.conf does
   openssh-server openssh-client  # the issue over SSH: sshd and ssh in its tests and tools/serve-ssh.sh
   python3-asyncssh            # many SSH clients at once: the limits' tests, the SSH load benchmark
 )
@@ -39,10 +41,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "installing: ${missing[*]}"
   $sudo apt-get update -q
-  # Only sshd's program is wanted: the package's own service is kept from
+  # Only the servers' programs are wanted (sshd, nginx: the tests start
+  # their own on loopback ports): the packages' own services are kept from
   # starting (a policy-rc.d for the install) where no policy is in place.
   policy=""
-  if [[ " ${missing[*]} " == *" openssh-server "* ]] && [ ! -e /usr/sbin/policy-rc.d ]; then
+  if [[ " ${missing[*]} " =~ " "(openssh-server|nginx-light)" " ]] && [ ! -e /usr/sbin/policy-rc.d ]; then
     policy=/usr/sbin/policy-rc.d
     printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
     $sudo chmod 0755 "$policy"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser edition's page tests: builds the site (tools/build-web.sh) and
 # the native programs the pages are compared with, then runs the tests in
-# headless chromium over a local HTTP server.
+# headless chromium over a local HTTP server and through nginx, then
+# Lighthouse.
 # `tools/test-web.sh [native-build-dir]` (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,3 +19,5 @@ kit_site=build-web/kit-site
 rm -rf "$kit_site"
 ZINTRA_WEB_KIT="$PWD/build-web/kit" "$build"/bin/issuec web reader/issue "$kit_site" >/dev/null
 ZINTRA_WEB_SITE="$PWD/$kit_site" ZINTRA_NATIVE_BIN="$PWD/$build/bin" node --test tests/web/page/reader.test.mjs </dev/null
+# Lighthouse times the page: alone, once nothing else runs.
+node --test tests/web/lighthouse/ </dev/null

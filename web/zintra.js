@@ -1,22 +1,38 @@
 // The page around the two programs: loads a program's module, shows its
 // frames on the canvas, hands it the keyboard, the key strip and Ctrl-Break,
 // and shows its end with a way to start again (a fresh module each time).
+// The address follows the reader (#news while that entry is open, the form
+// at #applyform), and so do the text view, the title and the live region.
 'use strict';
 (() => {
   const kWidth = 720, kHeight = 400;
   const programs = {
-    reader: { script: 'reader.js', factory: 'ZintraReader' },
-    applyform: { script: 'applyform.js', factory: 'ZintraForm' },
+    reader: { script: 'reader.js', wasm: 'reader.wasm', factory: 'ZintraReader' },
+    applyform: { script: 'applyform.js', wasm: 'applyform.wasm', factory: 'ZintraForm' },
   };
   const $ = (id) => document.getElementById(id);
-  const canvas = $('screen'), frame = $('frame'), typed = $('typed'), statusLine = $('status');
+  const canvas = $('screen'), typed = $('typed'), statusLine = $('status');
   const download = $('download');
+  const textToggle = $('text-toggle'), announce = $('announce');
+  const baseTitle = document.title;
+  // This script runs before the issue's text below it is parsed, so that the
+  // reader loads meanwhile: the text and its entries are looked up when needed.
+  const textView = () => $('text');
+  let entryList = null;
+  function entries() {
+    if (entryList) return entryList;
+    const list = [...document.querySelectorAll('#text article[data-entry]')].map((article) => ({
+      number: Number(article.dataset.entry), name: article.id, title: article.querySelector('h2').textContent, article,
+    }));
+    if (document.readyState !== 'loading') entryList = list;
+    return list;
+  }
   const context = canvas.getContext('2d', { alpha: false });
   const encoder = new TextEncoder();
 
   // What the benchmark and the page tests read: the frames shown (time,
   // palette sum), the times of the keys sent, the end.
-  const probe = (window.zintra = { program: null, frames: [], keys: [], ended: null });
+  const probe = (window.zintra = { program: null, frames: [], keys: [], ended: null, reader: null });
 
   const scripts = {};
   function loadScript(src) {
@@ -47,7 +63,14 @@
         this.pointer = pointer;
       }
       context.putImageData(this.image, 0, 0, x, y, width, height);
+      if (!textReady) setTimeout(showText);
       if (probe.frames.length < 100000) probe.frames.push({ t: performance.now(), dacSum });
+    }
+    // The reader's state after each key, and the entry its viewer shows (0: none).
+    reader(menu, item, viewing) {
+      if (this.stopped) return;
+      probe.reader = { menu, item, viewing };
+      readerMoved(viewing);
     }
     finished(broken, exitCode) {
       if (this.stopped) return;
@@ -55,6 +78,15 @@
       showEnd(this, broken, exitCode);
     }
   }
+
+  // The hidden text is laid out after the first frame (zintra.css), or a
+  // while after the page, when no program comes up.
+  let textReady = false;
+  function showText() {
+    textReady = true;
+    document.documentElement.classList.add('text-ready');
+  }
+  document.addEventListener('DOMContentLoaded', () => setTimeout(showText, 2000));
 
   let session = null;
   let fileUrl = null;
@@ -68,20 +100,44 @@
     }));
   }
 
-  async function start(name) {
+  // `entry` (the reader): the entry to open before the first frame is shown.
+  async function start(name, entry = 0) {
     if (session) session.stopped = true;
     const run = (session = new Session(name));
-    Object.assign(probe, { program: name, frames: [], keys: [], ended: null });
+    run.startEntry = entry;
+    Object.assign(probe, { program: name, frames: [], keys: [], ended: null, reader: null });
     for (const button of document.querySelectorAll('.program'))
       button.setAttribute('aria-pressed', String(button.dataset.program === name));
-    history.replaceState(null, '', name === 'reader' ? location.pathname : '#' + name);
+    viewing = 0;
+    routing = null;
+    showEntry(0);
     // The last application stays downloadable until a new one is written:
     // starting again never loses it.
     statusLine.textContent = '';
     try {
       await loadScript(programs[name].script);
       if (run.stopped) return;
-      run.module = { zintraPage: run, printErr: (text) => console.warn(text) };
+      run.module = {
+        zintraPage: run,
+        printErr: (text) => console.warn(text),
+        // The module compiled once (from the page's head, or the first start), instantiated afresh.
+        instantiateWasm(imports, receive) {
+          const compiled = (window.zintraCompiled[name] ||= window.zintraCompile(programs[name].wasm));
+          compiled.then((module) => WebAssembly.instantiate(module, imports))
+            .then((instance) => receive(instance))
+            .catch((error) => {
+              window.zintraCompiled[name] = null;  // the next start tries again
+              if (!run.stopped) statusLine.textContent = 'The program could not start: ' + error.message;
+            });
+          return {};
+        },
+        // Before main: the keys to the entry play before anything is shown.
+        onRuntimeInitialized() {
+          if (!run.startEntry || !run.module._zintra_open) return;
+          routing = run.startEntry;
+          run.module._zintra_open(run.startEntry);
+        },
+      };
       await window[programs[name].factory](run.module);
       // The web kit's reader takes its issue now, then starts.
       if (run.module._zintra_issue_file) {
@@ -97,6 +153,86 @@
       if (!run.stopped) statusLine.textContent = 'The program could not start: ' + error.message;
     }
   }
+
+  // --- addresses ---
+
+  let viewing = 0;      // the entry the reader's viewer shows
+  let routing = null;   // the entry (or 'menu') the page has sent the reader to, until it gets there
+
+  const entryNumbered = (number) => entries().find((e) => e.number === number);
+  // What the address asks for: a program and, in the reader, an entry (0: its menus).
+  function wanted() {
+    let hash = '';
+    try {
+      hash = decodeURIComponent(location.hash.slice(1));
+    } catch {}  // a malformed address is an unknown one: the title screen
+    if (hash === 'applyform') return { program: 'applyform', entry: 0 };
+    const entry = entries().find((e) => e.name === hash);
+    return { program: 'reader', entry: entry ? entry.number : 0 };
+  }
+  const menuAddress = () => location.pathname + location.search;
+
+  // The text view, the title and the live region follow the open entry.
+  function showEntry(number) {
+    const entry = entryNumbered(number);
+    for (const e of entries()) e.article.classList.toggle('open', e === entry);
+    document.title = entry ? `${entry.title} — ${baseTitle}` : baseTitle;
+    if (!entry) return;
+    announce.textContent = entry.title;
+    const view = textView();
+    if (view.classList.contains('shown')) view.scrollTop = entry.article.offsetTop - view.offsetTop;
+  }
+
+  function readerMoved(now) {
+    const was = viewing;
+    viewing = now;
+    if (now !== was) showEntry(now);
+    if (routing !== null) {
+      if (now === (routing === 'menu' ? 0 : routing)) {
+        routing = null;
+        follow();  // the address may have moved on meanwhile
+      }
+      return;
+    }
+    // The visitor's own keys: an entry opened gets its address; leaving it
+    // goes back to the menu's address (the browser's Forward reopens it).
+    if (now !== 0 && now !== was && entryNumbered(now)) {
+      history.pushState({ entry: now }, '', '#' + entryNumbered(now).name);
+    } else if (now === 0 && was !== 0 && wanted().entry === was) {
+      if (history.state && history.state.entry === was) history.back();
+      else history.replaceState(null, '', menuAddress());
+    }
+  }
+
+  // Brings the programs to where the address says.
+  function follow() {
+    const want = wanted();
+    if (!session || session.name !== want.program || session.ended) {
+      start(want.program, want.entry);
+      return;
+    }
+    if (want.program !== 'reader' || routing !== null) return;
+    if (!session.ready) {
+      session.startEntry = want.entry;
+      return;
+    }
+    if (want.entry === viewing) return;
+    if (want.entry === 0) {
+      routing = 'menu';
+      if (!sendKey('Escape', 0)) routing = null;
+    } else {
+      routing = want.entry;
+      session.module._zintra_open(want.entry);
+    }
+  }
+  window.addEventListener('popstate', follow);
+  window.addEventListener('hashchange', follow);
+
+  textToggle.addEventListener('click', () => {
+    const shown = textView().classList.toggle('shown');
+    textToggle.setAttribute('aria-pressed', String(shown));
+    showEntry(viewing);
+  });
 
   function showEnd(run, broken, exitCode) {
     probe.ended = { broken: Boolean(broken), exitCode, t: performance.now() };
@@ -201,34 +337,37 @@
     focusScreen();
   });
   $('restart').addEventListener('click', () => {
+    if (wanted().entry) history.replaceState(null, '', menuAddress());
     start(session ? session.name : 'reader');
     canvas.focus({ preventScroll: true });
   });
   for (const button of document.querySelectorAll('.program'))
     button.addEventListener('click', () => {
-      start(button.dataset.program);
+      const name = button.dataset.program;
+      if (wanted().program !== name || wanted().entry) history.pushState(null, '', name === 'reader' ? menuAddress() : '#' + name);
+      start(name);
       canvas.focus({ preventScroll: true });
     });
   canvas.addEventListener('pointerdown', () => canvas.focus({ preventScroll: true }));
 
-  // The largest 4:3 screen that fits in the window with the controls above
-  // it and the key strip below, in whole device pixels; a whole number of
-  // them for each scan line where that costs at most a tenth of the size.
-  function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const reserved = $('keystrip').offsetHeight + $('controls').offsetHeight + 24;
-    const width = Math.floor(frame.clientWidth * ratio);
-    const height = Math.floor(Math.max(150, window.innerHeight - reserved) * ratio);
-    let h = Math.min(height, Math.floor((width * 3) / 4));
-    const whole = h - (h % kHeight);
-    if (whole >= h * 0.9) h = whole;
-    const w = Math.round((h * 4) / 3);
-    canvas.style.width = w / ratio + 'px';
-    canvas.style.height = h / ratio + 'px';
+  // The program first: its script and module load while the page lays itself
+  // out. An entry's address loaded directly gets its menu's address before
+  // it, so Back goes to the menu, as if the visitor had walked there; it
+  // waits for the text, which names the entries.
+  function boot() {
+    const first = wanted();
+    if (first.entry) {
+      history.replaceState(null, '', menuAddress());
+      history.pushState({ entry: first.entry }, '', '#' + entryNumbered(first.entry).name);
+    }
+    start(first.program, first.entry);
   }
-  // The program first: its script and module load while the page lays itself out.
-  start(location.hash === '#applyform' ? 'applyform' : 'reader');
-  window.addEventListener('resize', fit);
-  fit();
+  if (['', '#', '#applyform'].includes(location.hash) || document.readyState !== 'loading') boot();
+  else document.addEventListener('DOMContentLoaded', boot);
+  window.addEventListener('resize', window.zintraFit);
   canvas.focus({ preventScroll: true });
+
+  // Offline after one visit: the service worker keeps this build's files.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:')
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
 })();

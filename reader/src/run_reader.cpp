@@ -11,7 +11,8 @@ namespace {
 // The transitions' operations, painted onto the PC.
 class PcMenuScreen final : public MenuScreen {
  public:
-  PcMenuScreen(console::Pc& pc, const IssueImage& image) : pc_(pc), image_(image) {}
+  PcMenuScreen(console::Pc& pc, const IssueImage& image, ReaderWatcher watcher)
+      : pc_(pc), image_(image), watcher_(watcher) {}
 
   void PaintBackground() override { reader::PaintBackground(pc_, image_); }
   void ShowBarItem(MenuId menu) override { reader::ShowBarItem(pc_, image_, menu); }
@@ -19,12 +20,19 @@ class PcMenuScreen final : public MenuScreen {
     reader::ShowItem(pc_, image_, menu, item);
     selection_ = SelectionOf(image_, layout::EntryNumberOf(menu, item));
   }
-  void OpenViewer() override { ShowArticle(pc_, image_, selection_); }
+  void OpenViewer() override {
+    if (watcher_) {
+      const layout::EntryRow& entry = layout::Entry(selection_.entry);
+      watcher_({entry.menu, static_cast<std::uint8_t>(entry.item)}, selection_.entry);
+    }
+    ShowArticle(pc_, image_, selection_);
+  }
   void QuitReader() override { reader::QuitReader(pc_, image_); }
 
  private:
   console::Pc& pc_;
   const IssueImage& image_;
+  ReaderWatcher watcher_;
   Selection selection_;
 };
 
@@ -37,14 +45,17 @@ void QuitReader(console::Pc& pc, const IssueImage& image) {
   pc.ExitProgram(0);
 }
 
-void RunReaderOn(console::Pc& pc, const IssueImage& image) {
+void RunReaderOn(console::Pc& pc, const IssueImage& image, ReaderWatcher watcher) {
   pc.SetTextMode();
   pc.SetCursorShape(0x20, 0x00);  // hidden for the whole run, the viewer included
-  PcMenuScreen screen(pc, image);
+  PcMenuScreen screen(pc, image, watcher);
   screen.PaintBackground();
   ReaderState state{MenuId::Info, 0};
   screen.ShowBarItem(state.menu);
-  for (;;) state = Step(state, ReadMenuKey(pc), screen);
+  for (;;) {
+    if (watcher) watcher(state, 0);
+    state = Step(state, ReadMenuKey(pc), screen);
+  }
 }
 
 }  // namespace reader

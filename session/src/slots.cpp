@@ -37,6 +37,16 @@ bool Alone(int fd) {
   return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// The last session from an address holds its file whole for the moment it
+// takes to remove it: a place refused then is only waited for.
+bool HeldWhole(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_len = 1;
+  return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK && lock.l_len == 0;
+}
+
 }  // namespace
 
 SessionSlots::~SessionSlots() { Release(); }
@@ -65,9 +75,11 @@ SlotOutcome SessionSlots::Take(const char* directory, std::string_view address, 
     if (addressFd_ < 0) return SlotOutcome::Fault;
     byAddress = LockOnePlace(addressFd_, perAddress);
     struct stat status {};
-    if (byAddress < 0 || (fstat(addressFd_, &status) == 0 && status.st_nlink > 0)) break;
+    const bool removing = byAddress == 0 && HeldWhole(addressFd_);
+    if (!removing && (byAddress < 0 || (fstat(addressFd_, &status) == 0 && status.st_nlink > 0))) break;
     close(addressFd_);  // removed by the last holder meanwhile: its places count no more
     addressFd_ = -1;
+    if (removing) usleep(1000);
   }
   if (byAddress <= 0) return byAddress == 0 ? SlotOutcome::AddressFull : SlotOutcome::Fault;
   const int overAll = LockOnePlace(allFd_, inAll);

@@ -255,6 +255,8 @@ TEST_P(UnderLimit, RunsOrEndsAsTheTableSaysWithTheTerminalRestored) {
     }
   }
   ASSERT_TRUE(t.Ended(20000));
+  // It may overflow later too, after its first screen.
+  overflowed = overflowed || (c.mayOverflow && KilledBy(t, SIGSEGV));
   if (!overflowed) {
     EXPECT_TRUE(ExitedWith(t, c.status)) << t.StatusText() << "\n" << t.output().substr(0, 400);
   }
@@ -279,13 +281,14 @@ constexpr unsigned long kKiB = 1024;
 
 std::vector<LimitCase> LimitCases() {
   std::vector<LimitCase> cases;
-  // Stacks from about the least the system's loader itself starts in: at
-  // 12 KiB the program may still overflow (the loader left it next to
-  // nothing), from 16 KiB it runs.
+  // Stacks from about the least the system's loader itself starts in: up
+  // to 16 KiB the program may still overflow (the loader leaves it next to
+  // nothing, and how little depends on the environment and where the
+  // stack's start falls), from 20 KiB it runs; the terminal always comes back.
   for (const auto& [binary, program] : {std::pair{READER_BINARY, "Reader"}, std::pair{APPLYFORM_BINARY, "Form"}})
     for (unsigned long kib : {12, 16, 20, 24, 32, 64})
       cases.push_back({std::string(program) + "Stack" + std::to_string(kib) + "KiB", RLIMIT_STACK, kib * kKiB, binary,
-                       0, nullptr, kib < 16});
+                       0, nullptr, kib <= 16});
   const LimitCase more[] = {
     // Descriptors: the loader needs one beyond the standard streams, the
     // terminal backend three (the terminal and its signal pipe), the

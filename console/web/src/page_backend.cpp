@@ -177,6 +177,11 @@ void RunOnPage(void (*program)(Pc& pc)) {
   EndOnPage(pc, ProgramEnd{ProgramEnd::Kind::Exit, 0});
 }
 
+void QueueKeys(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) queue.Push(byte);
+  zintra_page_wake();
+}
+
 }  // namespace console::web
 
 // --- called by the page ---

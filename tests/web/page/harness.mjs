@@ -16,12 +16,19 @@ export const nativeBin = process.env.ZINTRA_NATIVE_BIN || path.join(repo, 'build
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Any static server will do; this one is twenty lines and needs nothing.
+// `offline(true)` makes it drop every connection, as a lost network would.
 export function serve(root = site) {
+  let down = false;
   const server = http.createServer((request, response) => {
+    if (down) {
+      request.socket.destroy();
+      return;
+    }
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -33,7 +40,11 @@ export function serve(root = site) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => server.close(),
+        offline: (value) => { down = value; },
+      });
     });
   });
 }
@@ -58,9 +69,13 @@ export function launch() {
 
 // `beforeRun` runs in the page on each module before its program starts,
 // with the module's FS (for the form), to set up what the test needs.
-export async function openProgram(browser, server, { program = 'reader', context: options = {}, beforeRun } = {}) {
+// `address`: a fragment to load the reader at (#news); `noProgram`: the
+// page without waiting for a program's first frame (no JavaScript);
+// `init`: a function run in the page before its own scripts.
+export async function openProgram(browser, server, { program = 'reader', address = '', context: options = {}, beforeRun, noProgram = false, init } = {}) {
   const context = await browser.newContext({ acceptDownloads: true, ...options });
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   if (beforeRun) {
     await page.addInitScript((source) => {
       const prepare = eval(source);
@@ -76,8 +91,8 @@ export async function openProgram(browser, server, { program = 'reader', context
   }
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
-  await page.goto(server.url + (program === 'applyform' ? '#applyform' : ''));
-  await page.waitForFunction(() => window.zintra && window.zintra.frames.length > 0);
+  await page.goto(server.url + (program === 'applyform' ? '#applyform' : address));
+  if (!noProgram) await page.waitForFunction(() => window.zintra && window.zintra.frames.length > 0);
   return { context, page, errors };
 }
 

@@ -4,6 +4,9 @@
 // deadline or the next blink change, so a waiting program costs nothing.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "console/backend.h"
 #include "console/pc.h"
 #include "web/rasterizer.h"
@@ -40,5 +43,9 @@ class PageBackend : public Backend {
 // Runs `program` in the page to its end, which the page is told of; the
 // program's instance then rests for good (the page starts a new one).
 [[noreturn]] void RunOnPage(void (*program)(Pc& pc));
+
+// Keys for the program as the keyboard would give them, read at its next
+// key wait.
+void QueueKeys(std::span<const std::uint8_t> bytes);
 
 }  // namespace console::web
