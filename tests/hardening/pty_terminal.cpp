@@ -364,7 +364,7 @@ bool PtyTerminal::WaitForOutput(int ms) {
 bool PtyTerminal::WaitingToWrite() const {
   // The call (7: poll) and its arguments: the descriptors, then their count.
   const std::vector<std::string> call = proc::Words(pid_, "syscall");
-  return call.size() >= 3 && call[0] == "7" && call[2] == "0x1";
+  return call.size() >= 3 && call[0] == "7";
 }
 
 long PtyTerminal::WrittenBytes() const { return static_cast<long>(proc::Field(pid_, "io", "wchar")); }

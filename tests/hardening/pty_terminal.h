@@ -63,8 +63,9 @@ class PtyTerminal {
   void StartReading() { reading_ = true; }
   void CloseMaster();  // the terminal goes away: a hangup
   long WrittenBytes() const;  // what the program has written in all (/proc wchar)
-  // The program waits for room to write: in poll() on one descriptor (its
-  // waits for input poll the signals' pipe too).
+  // The program waits in poll(): for room to write, and for keys beside it
+  // (with WrittenBytes standing still while keys come, the terminal holds
+  // its output).
   bool WaitingToWrite() const;
 
   // Waits for the program to end (pumping meanwhile); false when it has

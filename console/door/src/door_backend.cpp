@@ -14,9 +14,9 @@
 #include <csignal>
 
 #include "door/telnet.h"
-#include "outbox.h"
 #include "terminal/byte_sink.h"
 #include "terminal/key_decoder.h"
+#include "terminal/outbox.h"
 #include "terminal/renderer.h"
 
 namespace door {
@@ -60,7 +60,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
  public:
   explicit DoorBackend(const DoorSession& session)
       : session_(session),
-        outbox_(session.telnet),
+        outbox_(session.telnet ? EscapeTelnetData : nullptr),
         linkChunk_(LinkChunk(session.baud)),
         renderer_(outbox_, console::terminal::ColourMode::Ansi16),
         timeUpAt_(Clock::now() + std::chrono::seconds(session.secondsLeft)) {
@@ -90,7 +90,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
       // Drawn from the display as it is once the link is empty; the rows
       // of the last frame that have not gone out yet wait no more.
       deferred_ = true;
-      CutStaleRows();
+      outbox_.CutStaleRows(renderer_);
       return;
     }
     Draw();
@@ -162,19 +162,6 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     if (latest_ == nullptr || gone_) return;
     renderer_.Frame(*latest_);
     TrySend();
-  }
-
-  // Drops the rows of the last frame from the first that has not begun to
-  // go out; the renderer counts them as unknown.
-  void CutStaleRows() {
-    const Renderer::RowStart* rows = renderer_.lastFrameRows();
-    for (int n = 0; n < renderer_.lastFrameRowCount(); ++n) {
-      const std::size_t place = outbox_.Place(rows[n].offset);
-      if (!outbox_.Unsent(place)) continue;
-      outbox_.CutAt(place);
-      renderer_.CutLastFrame(rows[n].offset);
-      return;
-    }
   }
 
   // How long to the next look at a busy link: at once again while it
@@ -295,7 +282,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   }
 
   DoorSession session_;
-  Outbox outbox_;
+  console::terminal::Outbox outbox_;  // a frame's bytes, each FFh doubled on a telnet link
   long linkChunk_;  // 0: the link takes what the kernel will
   int recheckMs_ = kLinkRecheckMs;
   long lastWaiting_ = -1;  // what waited on the link at the last look

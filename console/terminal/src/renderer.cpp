@@ -140,6 +140,10 @@ void Renderer::CutLastFrame(std::size_t offset) {
   if (cut) s.encoder.Forget();  // the cursor and pen were where the cut part left them
 }
 
+std::string_view Renderer::FrameEnd() const {
+  return state_->encoder.options().synchronizedOutput ? std::string_view("\x1b[?2026l") : std::string_view();
+}
+
 void Renderer::SetPaletteMode(bool on) {
   State& s = *state_;
   if (on == s.paletteMode || (on && s.ansiBbs)) return;

@@ -48,8 +48,9 @@ class TerminalBackend final : public Backend, private KeyEvents {
  public:
   explicit TerminalBackend(const TerminalOptions& options)
       : options_(options),
-        sink_(options.ttyFd),
-        renderer_(MakeRenderer(sink_, options)),
+        sink_(options.ttyFd, false),
+        frames_(options.ttyFd, true),
+        renderer_(MakeRenderer(frames_, options)),
         last_(std::make_unique<Display>()),
         view_(std::make_unique<Display>()),
         finalText_(std::make_unique<std::array<char, kFinalScreenSize>>()) {
@@ -63,6 +64,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
       setup_.Leave();
       signals_.Uninstall();
     }
+    TerminalOutbox().Drop();  // what a terminal that reads nothing never took
     close(options_.ttyFd);
   }
 
@@ -86,7 +88,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
     *last_ = display;
     haveLast_ = true;
     if (OnWayOut()) TakeSignals();
-    Show(display);
+    Redraw();
   }
 
   void WaitInput(InputSink& sink, WaitReason, TimePoint deadline) override {
@@ -133,12 +135,12 @@ class TerminalBackend final : public Backend, private KeyEvents {
     if ((fade_.Asked() || fade_.RepliesPending()) && !OnWayOut()) AwaitColourReplies();
     if (finished_) return;
     finished_ = true;
-    setup_.Leave();
+    LeaveTerminal();
     const int pendingEnd = endingSignal_ != 0 ? endingSignal_ : PendingEndingSignal();
     signals_.Uninstall();
     const std::size_t length =
         FinalScreen(display, renderer_->mode(), finalText_->data(), finalText_->size());
-    sink_.Write(finalText_->data(), length);
+    WriteToTerminal(options_.ttyFd, finalText_->data(), length);
     // A signal that came as the program ended still ends it, by that signal.
     if (pendingEnd != 0) {
       SignalRelay::RaiseWithDefault(pendingEnd);
@@ -254,8 +256,32 @@ class TerminalBackend final : public Backend, private KeyEvents {
     renderer_->Frame(display);
   }
 
+  // A frame is drawn only once the terminal has taken the last one, from
+  // the screen as it is then; meanwhile the rows of the last frame that
+  // have not begun to go out wait no more, and the wait for a key feeds
+  // the terminal (Gather).
   void Redraw() {
-    if (haveLast_) Show(*last_);
+    if (!haveLast_) return;
+    if (!SendWaiting(options_.ttyFd)) {
+      deferred_ = true;
+      TerminalOutbox().CutStaleRows(*renderer_);
+      return;
+    }
+    deferred_ = false;
+    Show(*last_);
+  }
+
+  // Output waited and the terminal has room again.
+  void FeedTerminal() {
+    if (SendWaiting(options_.ttyFd) && deferred_) Redraw();
+  }
+
+  // What the terminal is still to get of the last frame is of no use once
+  // it is ours no more (a suspend, the end): the screen is drawn afresh,
+  // or left, after it.
+  void LeaveTerminal() {
+    TerminalOutbox().CutStaleRows(*renderer_);
+    setup_.Leave();
   }
 
   // Below 80x24 a notice instead of the screen; 24 rows get the short
@@ -280,6 +306,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
       if (fade_.Asked()) SettleColourQueries(false);
       if (fade_.Fading()) EndFadeOnScreen();
       if (changed || resized || before != Fit::Notice) {
+        TerminalOutbox().CutStaleRows(*renderer_);  // the notice need not wait for them
         char notice[kNoticeSize];
         sink_.Write(notice, FormatNotice(columns_, rows_, notice, sizeof notice));
       }
@@ -306,17 +333,21 @@ class TerminalBackend final : public Backend, private KeyEvents {
 
   // --- the POSIX loop ---
 
-  // One wait in poll() on the signals, the terminal and a redirected input.
+  // One wait in poll() on the signals, the terminal (its keys, and room
+  // for output that waits) and a redirected input.
   void Gather(int timeoutMs) {
     pollfd fds[3];
     nfds_t count = 0;
     fds[count++] = {signals_.readFd(), POLLIN, 0};
     const nfds_t ttyIndex = ttyOpen_ ? count++ : 3;
-    if (ttyOpen_) fds[ttyIndex] = {options_.ttyFd, POLLIN, 0};
+    const bool outputWaits = ttyOpen_ && !TerminalOutbox().Empty();
+    if (ttyOpen_) fds[ttyIndex] = {options_.ttyFd, static_cast<short>(outputWaits ? POLLIN | POLLOUT : POLLIN), 0};
     const bool readKeys = ReadsKeysFd() && !keysEnded_;
     const nfds_t keysIndex = readKeys ? count++ : 3;
     if (readKeys) fds[keysIndex] = {options_.keysFd, POLLIN, 0};
     if (poll(fds, count, timeoutMs) <= 0) return;  // timeout, or a signal noted in the pipe
+
+    if (outputWaits && (fds[ttyIndex].revents & POLLOUT)) FeedTerminal();
 
     if (fds[0].revents & POLLIN) TakeSignals();
     if (ttyIndex < count && (fds[ttyIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -370,7 +401,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
         case SIGTSTP: jobs_.RequestSuspend(); break;
         case SIGCONT:
           if (jobs_.Continued()) {
-            setup_.Leave();
+            LeaveTerminal();
             EnterAgain();
           }
           break;
@@ -399,7 +430,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   // Ctrl-Z: the terminal as found while stopped, ours again on resume.
   void SuspendNow() {
     jobs_.Suspending();
-    setup_.Leave();
+    LeaveTerminal();
     SignalRelay::StopJob();
     signals_.Catch(SIGTSTP);
     EnterAgain();
@@ -415,7 +446,8 @@ class TerminalBackend final : public Backend, private KeyEvents {
   }
 
   TerminalOptions options_;
-  TtySink sink_;
+  TtySink sink_;    // notices, beeps, the fade: never cut
+  TtySink frames_;  // the renderer's
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Display> last_;
   std::unique_ptr<Display> view_;  // the 24-row view of last_
@@ -433,6 +465,7 @@ class TerminalBackend final : public Backend, private KeyEvents {
   bool breakGiven_ = false;
   bool inputEnded_ = false;
   bool haveLast_ = false;
+  bool deferred_ = false;  // a frame waits for the terminal to take the last
   bool finished_ = false;
   bool ttyOpen_ = true;
   bool keysEnded_ = false;

@@ -1,13 +1,19 @@
 // Writing to the terminal without ever being held by it. The terminal's
-// descriptor is non-blocking; a write waits for room in poll(), and gives
-// up waiting once the program is on its way out on a signal: from then on
-// the rest of the output (the restore among it) has a short, fixed time to
-// get through, so a terminal that stops reading can never hold a signal.
+// descriptor is non-blocking; what it cannot take yet waits, in order, in
+// one outbox, and the program goes on: it draws its next frame only once
+// the terminal has taken the last (the stale rows of a frame still
+// waiting are cut off), so a terminal that reads slowly always gets the
+// latest screen. Where order with the terminal's modes matters (leaving
+// them, a suspend), output is drained first, waiting for room in poll();
+// once the program is on its way out on a signal, the rest of the output
+// (the restore among it) has a short, fixed time to get through, so a
+// terminal that stops reading can never hold a signal.
 #pragma once
 
 #include <cstddef>
 
 #include "terminal/byte_sink.h"
+#include "terminal/outbox.h"
 
 namespace console::terminal {
 
@@ -20,9 +26,24 @@ inline constexpr int kWayOutPatienceMs = 400;
 // such as our own open of /dev/tty).
 void MakeNonBlocking(int fd);
 
-// Writes all of `bytes`, waiting for room as long as needed, or, once the
-// way out has begun, at most until its patience runs out. False when
-// something was left unwritten.
+// What the terminal has not taken yet (one terminal a process).
+Outbox& TerminalOutbox();
+
+// Sends what waits as far as the terminal takes it now, never waiting.
+// True when nothing waits any more.
+bool SendWaiting(int fd);
+
+// Puts `bytes` behind what waits and sends what the terminal takes now;
+// waits for room only when the outbox is full. `frame`: a renderer's
+// frame, whose rows may be cut while they wait (it goes in whole).
+void QueueToTerminal(int fd, const char* bytes, std::size_t count, bool frame);
+
+// Waits until the terminal has taken all that waits, as long as needed,
+// or, once the way out has begun, at most until its patience runs out.
+// False when something was left unwritten.
+bool DrainToTerminal(int fd);
+
+// Queues `bytes` and drains: written when it returns true.
 bool WriteToTerminal(int fd, const char* bytes, std::size_t count);
 
 // The way out begins: called from signal handlers (it only stores a flag)
@@ -30,17 +51,19 @@ bool WriteToTerminal(int fd, const char* bytes, std::size_t count);
 void BeginWayOut();
 bool OnWayOut();
 
-// For signal handlers: as WriteToTerminal on the way out, with only
-// async-signal-safe calls.
+// For signal handlers: what waits, then `bytes`, as WriteToTerminal on
+// the way out, with only async-signal-safe calls.
 void WriteToTerminalSignalSafe(int fd, const char* bytes, std::size_t count);
 
-class TtySink : public ByteSink {
+class TtySink final : public ByteSink {
  public:
-  explicit TtySink(int fd) : fd_(fd) {}
-  void Write(const char* bytes, std::size_t count) override { WriteToTerminal(fd_, bytes, count); }
+  // `frames`: the sink of the renderer's frames.
+  TtySink(int fd, bool frames) : fd_(fd), frames_(frames) {}
+  void Write(const char* bytes, std::size_t count) override { QueueToTerminal(fd_, bytes, count, frames_); }
 
  private:
   int fd_;
+  bool frames_;
 };
 
 }  // namespace console::terminal

@@ -73,6 +73,9 @@ class Renderer {
   // so the rows drawn from there on (and the cursor and pen) count as
   // unknown and are drawn whole by the next frame.
   void CutLastFrame(std::size_t offset);
+  // What closes a frame (the end of its synchronized update): a frame cut
+  // short still needs it.
+  std::string_view FrameEnd() const;
 
   // The palette mode, for a terminal that lets its 16 palette entries be
   // set (OSC 4): the PC's 16 colours are drawn through those entries, set

@@ -1,0 +1,75 @@
+#include "terminal/outbox.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace console::terminal {
+
+std::size_t Outbox::Take(const char* bytes, std::size_t count) {
+  const std::size_t before = count;
+  if (escape_ == nullptr) {
+    const std::size_t part = std::min(count, buffer_.size() - end_);
+    std::copy_n(bytes, part, buffer_.data() + end_);
+    end_ += part;
+    return part;
+  }
+  // Each byte may become two: taken in halves of the room left.
+  while (count > 0 && buffer_.size() - end_ >= 2) {
+    const std::size_t part = std::min(count, (buffer_.size() - end_) / 2);
+    end_ += escape_(bytes, part, buffer_.data() + end_);
+    bytes += part;
+    count -= part;
+  }
+  return before - count;
+}
+
+void Outbox::Write(const char* bytes, std::size_t count) {
+  frame_ = bytes;
+  frameStart_ = end_;
+  Take(bytes, count);
+}
+
+std::size_t Outbox::Add(const char* bytes, std::size_t count) {
+  frame_ = nullptr;
+  return Take(bytes, count);
+}
+
+void Outbox::Sent(std::size_t count) {
+  start_ += count;
+  if (start_ == end_) Drop();
+}
+
+void Outbox::Drop() {
+  start_ = end_ = 0;
+  frame_ = nullptr;
+}
+
+std::size_t Outbox::Place(std::size_t rawOffset) const {
+  std::size_t place = frameStart_ + rawOffset;
+  if (escape_ == nullptr) return place;
+  // What escaping added before the byte.
+  char escaped[2 * 256];
+  for (std::size_t done = 0; done < rawOffset;) {
+    const std::size_t part = std::min<std::size_t>(rawOffset - done, 256);
+    place += escape_(frame_ + done, part, escaped) - part;
+    done += part;
+  }
+  return place;
+}
+
+bool Outbox::CutStaleRows(Renderer& renderer) {
+  if (frame_ == nullptr) return false;
+  const Renderer::RowStart* rows = renderer.lastFrameRows();
+  for (int n = 0; n < renderer.lastFrameRowCount(); ++n) {
+    const std::size_t place = Place(rows[n].offset);
+    if (place < start_ || place >= end_) continue;  // gone out already, or never taken
+    end_ = place;
+    renderer.CutLastFrame(rows[n].offset);
+    const std::string_view end = renderer.FrameEnd();
+    Add(end.data(), end.size());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace console::terminal
