@@ -367,6 +367,11 @@ bool PtyTerminal::WaitingToWrite() const {
   return call.size() >= 3 && call[0] == "7";
 }
 
+int PtyTerminal::KeysWaiting() const {
+  int waiting = 0;
+  return ioctl(slave_, FIONREAD, &waiting) == 0 ? waiting : -1;
+}
+
 long PtyTerminal::WrittenBytes() const { return static_cast<long>(proc::Field(pid_, "io", "wchar")); }
 
 void PtyTerminal::Type(const std::string& bytes) {

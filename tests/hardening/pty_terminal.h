@@ -63,6 +63,7 @@ class PtyTerminal {
   void StartReading() { reading_ = true; }
   void CloseMaster();  // the terminal goes away: a hangup
   long WrittenBytes() const;  // what the program has written in all (/proc wchar)
+  int KeysWaiting() const;    // typed and not yet read by the program
   // The program waits in poll(): for room to write, and for keys beside it
   // (with WrittenBytes standing still while keys come, the terminal holds
   // its output).

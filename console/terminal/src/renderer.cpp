@@ -36,6 +36,7 @@ struct Renderer::State {
   BandSearch search;
   ScreenImage wanted;
   ScreenImage sent;  // what the terminal shows
+  ScreenImage before;  // the rows the last frame drew, as they were: shown still where it was cut
   bool fullRedraw = true;
   bool widerTerminal = false;
   int shownRows = kRows;
@@ -84,6 +85,7 @@ void Renderer::State::DrawChangedRows() {
     if (sent.SameRow(row, wanted, row)) continue;
     rowStarts[static_cast<std::size_t>(rowStartCount++)] = {static_cast<std::uint32_t>(encoder.size()),
                                                             static_cast<std::uint8_t>(row)};
+    before.CopyRow(row, sent, row);
     encoder.DrawRow(row, wanted.Row(row), sent.RowToWrite(row));
     sent.TakeSummary(row, wanted, row);
   }
@@ -131,9 +133,7 @@ void Renderer::CutLastFrame(std::size_t offset) {
     const RowStart& start = s.rowStarts[static_cast<std::size_t>(n)];
     if (start.offset < offset) continue;
     cut = true;
-    ShownCell* row = s.sent.RowToWrite(start.row);
-    for (int column = 0; column < kColumns; ++column) row[column] = kUnknownCell;
-    s.sent.Rehash(start.row, false);
+    s.sent.CopyRow(start.row, s.before, start.row);
     s.dirty |= 1u << start.row;
   }
   s.rowStartCount = 0;

@@ -70,8 +70,9 @@ class Renderer {
 
   // The last frame reached the terminal only up to `offset`, one of its
   // rows' starts: what the terminal shows advances only by what it got,
-  // so the rows drawn from there on (and the cursor and pen) count as
-  // unknown and are drawn whole by the next frame.
+  // so the rows drawn from there on show what they showed before the
+  // frame (the next frame draws them from there), and the cursor and pen
+  // count as unknown.
   void CutLastFrame(std::size_t offset);
   // What closes a frame (the end of its synchronized update): a frame cut
   // short still needs it.
