@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "console/cp437.h"
+#include "terminal/outbox.h"
 #include "vterm_terminal.h"
 
 namespace console::terminal {
@@ -251,6 +253,49 @@ TEST_P(RendererInEmulator, SendsOneWritePerFrameAndNothingWithoutAChange) {
   renderer.Frame(display);
   EXPECT_EQ(emulator.writes, 2);
   EXPECT_EQ(CompareScreen(emulator, display, GetParam()), 0);
+}
+
+// A terminal that takes only part of some frames: the rest waits in an
+// outbox, whose rows not yet begun are cut when the next frame is due.
+// The rows that got through, the row on its way, the scrolls, and the
+// rows cut (still showing what they showed) must all be what the renderer
+// then counts on: every frame that gets through whole shows the display.
+TEST_P(RendererInEmulator, AFrameCutShortAnywhereLeavesTheNextWholeFrameRight) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    Emulator emulator;
+    auto outbox = std::make_unique<Outbox>();
+    Renderer renderer(*outbox, GetParam());
+    Changes changes(seed + 200);
+    Display display = FreshDisplay();
+    changes.RandomScreen(display);
+    int cuts = 0;
+    std::string pending;  // libvterm takes a character split across two writes for two broken ones
+    auto deliver = [&](std::size_t count) {
+      pending.append(outbox->data(), count);
+      outbox->Sent(count);
+      std::size_t whole = pending.size();
+      while (whole > 0 && (static_cast<unsigned char>(pending[whole - 1]) & 0xC0) == 0x80) --whole;
+      if (whole > 0 && static_cast<unsigned char>(pending[whole - 1]) >= 0xC0) --whole;  // its lead byte
+      else whole = pending.size();
+      emulator.Feed({pending.data(), whole});
+      pending.erase(0, whole);
+    };
+    for (int step = 0; step < 100; ++step) {
+      if (changes.Pick(0, 1) == 0) changes.Scroll(display);
+      else for (int n = changes.Pick(1, 3); n > 0; --n) changes.Apply(display);
+      renderer.Frame(display);
+      if (changes.Pick(0, 1) == 0 && !outbox->Empty()) {
+        deliver(static_cast<std::size_t>(changes.Pick(0, static_cast<int>(outbox->size()) - 1)));
+        if (outbox->CutStaleRows(renderer)) ++cuts;
+        deliver(outbox->size());  // the row on its way, and the frame's end
+        continue;
+      }
+      deliver(outbox->size());
+      ASSERT_EQ(CompareScreen(emulator, display, GetParam()), 0) << "seed " << seed << " step " << step;
+      CompareCursor(emulator, display);
+    }
+    EXPECT_GT(cuts, 10) << "seed " << seed;  // the cut itself was under test
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllColourModes, RendererInEmulator,

@@ -65,7 +65,7 @@ bool Outbox::CutStaleRows(Renderer& renderer) {
     if (place < start_ || place >= end_) continue;  // gone out already, or never taken
     end_ = place;
     renderer.CutLastFrame(rows[n].offset);
-    const std::string_view end = renderer.FrameEnd();
+    const std::string_view end = renderer.CutFrameEnd();
     Add(end.data(), end.size());
     return true;
   }

@@ -140,8 +140,12 @@ void Renderer::CutLastFrame(std::size_t offset) {
   if (cut) s.encoder.Forget();  // the cursor and pen were where the cut part left them
 }
 
-std::string_view Renderer::FrameEnd() const {
-  return state_->encoder.options().synchronizedOutput ? std::string_view("\x1b[?2026l") : std::string_view();
+std::string_view Renderer::CutFrameEnd() const {
+  // The pen the cut part left (blink, which the encoder takes as off once
+  // it forgot the pen, among it) back to the default; the ANSI-BBS pen
+  // starts with SGR 0 anyway.
+  if (state_->ansiBbs) return {};
+  return state_->encoder.options().synchronizedOutput ? "\x1b[0m\x1b[?2026l" : "\x1b[0m";
 }
 
 void Renderer::SetPaletteMode(bool on) {

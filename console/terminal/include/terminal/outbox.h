@@ -35,8 +35,8 @@ class Outbox final : public ByteSink {
   std::size_t Add(const char* bytes, std::size_t count);
 
   // Drops the rows of the last frame from the first that has not begun to
-  // go out; the renderer counts them as unknown, and the frame's end (what
-  // closes its synchronized update) follows what is left. True when it cut.
+  // go out; the renderer counts them as showing what they showed before,
+  // and the end of a frame cut short follows what is left. True when it cut.
   bool CutStaleRows(Renderer& renderer);
 
   bool Empty() const { return start_ == end_; }

@@ -74,9 +74,9 @@ class Renderer {
   // frame (the next frame draws them from there), and the cursor and pen
   // count as unknown.
   void CutLastFrame(std::size_t offset);
-  // What closes a frame (the end of its synchronized update): a frame cut
-  // short still needs it.
-  std::string_view FrameEnd() const;
+  // What a frame cut short (CutLastFrame) ends with: the pen back to the
+  // terminal's default and the end of its synchronized update.
+  std::string_view CutFrameEnd() const;
 
   // The palette mode, for a terminal that lets its 16 palette entries be
   // set (OSC 4): the PC's 16 colours are drawn through those entries, set
