@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -260,6 +261,7 @@ TEST_P(RendererInEmulator, SendsOneWritePerFrameAndNothingWithoutAChange) {
 // The rows that got through, the row on its way, the scrolls, and the
 // rows cut (still showing what they showed) must all be what the renderer
 // then counts on: every frame that gets through whole shows the display.
+// What was written after a frame (a beep) is never cut with it.
 TEST_P(RendererInEmulator, AFrameCutShortAnywhereLeavesTheNextWholeFrameRight) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     Emulator emulator;
@@ -268,10 +270,11 @@ TEST_P(RendererInEmulator, AFrameCutShortAnywhereLeavesTheNextWholeFrameRight) {
     Changes changes(seed + 200);
     Display display = FreshDisplay();
     changes.RandomScreen(display);
-    int cuts = 0;
-    std::string pending;  // libvterm takes a character split across two writes for two broken ones
+    int cuts = 0, beeps = 0;
+    std::string pending, delivered;  // libvterm takes a character split across two writes for two broken ones
     auto deliver = [&](std::size_t count) {
       pending.append(outbox->data(), count);
+      delivered.append(outbox->data(), count);
       outbox->Sent(count);
       std::size_t whole = pending.size();
       while (whole > 0 && (static_cast<unsigned char>(pending[whole - 1]) & 0xC0) == 0x80) --whole;
@@ -284,6 +287,7 @@ TEST_P(RendererInEmulator, AFrameCutShortAnywhereLeavesTheNextWholeFrameRight) {
       if (changes.Pick(0, 1) == 0) changes.Scroll(display);
       else for (int n = changes.Pick(1, 3); n > 0; --n) changes.Apply(display);
       renderer.Frame(display);
+      if (changes.Pick(0, 3) == 0) beeps += outbox->Add("\a", 1) == 1;
       if (changes.Pick(0, 1) == 0 && !outbox->Empty()) {
         deliver(static_cast<std::size_t>(changes.Pick(0, static_cast<int>(outbox->size()) - 1)));
         if (outbox->CutStaleRows(renderer)) ++cuts;
@@ -295,6 +299,7 @@ TEST_P(RendererInEmulator, AFrameCutShortAnywhereLeavesTheNextWholeFrameRight) {
       CompareCursor(emulator, display);
     }
     EXPECT_GT(cuts, 10) << "seed " << seed;  // the cut itself was under test
+    EXPECT_EQ(std::count(delivered.begin(), delivered.end(), '\a'), beeps) << "seed " << seed;
   }
 }
 

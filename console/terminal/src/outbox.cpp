@@ -1,6 +1,7 @@
 #include "terminal/outbox.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace console::terminal {
@@ -27,12 +28,10 @@ void Outbox::Write(const char* bytes, std::size_t count) {
   frame_ = bytes;
   frameStart_ = end_;
   Take(bytes, count);
+  frameEnd_ = end_;
 }
 
-std::size_t Outbox::Add(const char* bytes, std::size_t count) {
-  frame_ = nullptr;
-  return Take(bytes, count);
-}
+std::size_t Outbox::Add(const char* bytes, std::size_t count) { return Take(bytes, count); }
 
 void Outbox::Sent(std::size_t count) {
   start_ += count;
@@ -62,11 +61,17 @@ bool Outbox::CutStaleRows(Renderer& renderer) {
   const Renderer::RowStart* rows = renderer.lastFrameRows();
   for (int n = 0; n < renderer.lastFrameRowCount(); ++n) {
     const std::size_t place = Place(rows[n].offset);
-    if (place < start_ || place >= end_) continue;  // gone out already, or never taken
-    end_ = place;
-    renderer.CutLastFrame(rows[n].offset);
+    if (place < start_ || place >= frameEnd_) continue;  // gone out already, or never taken
+    // The frame's end takes the place of its rows cut; what was added
+    // after the frame stays behind it.
     const std::string_view end = renderer.CutFrameEnd();
-    Add(end.data(), end.size());
+    const std::size_t after = end_ - frameEnd_;
+    if (place + end.size() + after > buffer_.size()) return false;
+    std::memmove(buffer_.data() + place + end.size(), buffer_.data() + frameEnd_, after);
+    std::copy(end.begin(), end.end(), buffer_.data() + place);
+    end_ = place + end.size() + after;
+    frame_ = nullptr;
+    renderer.CutLastFrame(rows[n].offset);
     return true;
   }
   return false;

@@ -29,14 +29,15 @@ class Outbox final : public ByteSink {
   // its next frame): its rows may be cut later. What does not fit is
   // dropped; whoever writes makes room first (Room).
   void Write(const char* bytes, std::size_t count) override;
-  // Bytes that are never cut (a notice, a mode change); the last frame,
-  // no longer at the end, can no longer be cut either. Returns how many
-  // of `count` it took (all, unless it is full).
+  // Bytes that are never cut (a notice, a beep, a mode change), behind
+  // the last frame. Returns how many of `count` it took (all, unless it is
+  // full).
   std::size_t Add(const char* bytes, std::size_t count);
 
   // Drops the rows of the last frame from the first that has not begun to
   // go out; the renderer counts them as showing what they showed before,
-  // and the end of a frame cut short follows what is left. True when it cut.
+  // and the end of a frame cut short takes their place, before anything
+  // added after the frame. True when it cut.
   bool CutStaleRows(Renderer& renderer);
 
   bool Empty() const { return start_ == end_; }
@@ -56,7 +57,7 @@ class Outbox final : public ByteSink {
 
   Escape escape_;
   const char* frame_ = nullptr;  // the last frame's bytes while it may be cut
-  std::size_t frameStart_ = 0;
+  std::size_t frameStart_ = 0, frameEnd_ = 0;
   std::array<char, kSize> buffer_{};
   std::size_t start_ = 0, end_ = 0;
 };
