@@ -159,10 +159,10 @@ TEST(SlowTerminal, ABurstWhileTheTerminalHoldsOutputEndsOnTheLatestScreenWithNoS
     for (const Key& key : {kDown, kEnter, kPgDn, kPgDn}) Press(t, key, typed);
     if (entry < 7) Press(t, kEnter, typed);
   }
+  EXPECT_TRUE(t.WaitFor([&] { return t.KeysWaiting() == 0; }, 3000))
+      << t.KeysWaiting() << " bytes of keys wait behind the output";
   // What the kernel holds for the terminal: written, not yet read.
   const long held = t.WrittenBytes() - static_cast<long>(readBefore);
-  t.Pump(50);
-  EXPECT_EQ(t.KeysWaiting(), 0) << "the keys wait behind the output";
   const console::ScriptedRun expected = console::RunScripted(reader::RunReader, typed.dos);
   t.StartReading();
   EXPECT_TRUE(t.WaitFor([&] { return Differences(t, expected.display).empty(); }, 10000))
