@@ -45,7 +45,7 @@ std::string WireKeys(const std::string& dosKeys, bool telnet, const std::string&
   return wire;
 }
 
-CallerScreen::CallerScreen() { terminal_.SetBoldBrightens(); }
+CallerScreen::CallerScreen(int rows) : terminal_(rows) { terminal_.SetBoldBrightens(); }
 
 void CallerScreen::Feed(const std::string& bytes) {
   std::string utf8;

@@ -28,7 +28,7 @@ std::string WireKeys(const std::string& dosKeys, bool telnet, const std::string&
 // bold brightens the foreground).
 class CallerScreen {
  public:
-  CallerScreen();
+  explicit CallerScreen(int rows = console::kRows);
   void Feed(const std::string& bytes);
   test_support::VtermTerminal& terminal() { return terminal_; }
   // The cells that differ from `display` shown in 16 colours (a bright

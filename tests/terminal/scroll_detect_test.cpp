@@ -263,13 +263,15 @@ struct PlainSearch {
 
   const ShownCell* Row(const ShownScreen& s, int row) const { return s.data() + row * kColumns; }
   bool Differs(int row) const { return !SameCells(Row(screen, row), Row(wanted, row), kColumns); }
-  int OwnBlank(int row) const {
-    std::array<ShownCell, kColumns> blank;
-    blank.fill(BlankCell(Row(wanted, row)[kColumns / 2].background));
-    return DrawCost(Row(wanted, row), blank.data());
+  // What drawing a line that came in costs: blank in the row's own
+  // background, or unknown (drawn whole).
+  int Incoming(int row, bool unknown) const {
+    std::array<ShownCell, kColumns> line;
+    line.fill(unknown ? kUnknownCell : BlankCell(Row(wanted, row)[kColumns / 2].background));
+    return DrawCost(Row(wanted, row), line.data());
   }
 
-  VerticalShift Find() const {
+  VerticalShift Find(bool unknown) const {
     std::array<int, 2 * kMaxShift + 1> votes{};
     for (int row = 0; row < kRows; ++row)
       for (int from = 0; from < kRows; ++from)
@@ -300,7 +302,7 @@ struct PlainSearch {
           int saved = 0;
           for (int row = top; row <= bottom; ++row) {
             const int from = row + lines;
-            saved += stay[row] - (from >= top && from <= bottom ? DrawCost(Row(wanted, row), Row(screen, from)) : OwnBlank(row));
+            saved += stay[row] - (from >= top && from <= bottom ? DrawCost(Row(wanted, row), Row(screen, from)) : Incoming(row, unknown));
           }
           if (saved > bandSaved) {
             bandSaved = saved;
@@ -345,7 +347,7 @@ TEST(FindsEveryBand, AsThePlainSearchOverEveryBand) {
       int differing = 0;
       for (int row = 0; row < kRows; ++row) differing += plain.Differs(row);
       if (differing < 2) break;
-      const VerticalShift shift = plain.Find();
+      const VerticalShift shift = plain.Find(unknown);
       if (!shift) break;
       ASSERT_LT(expected, found.size()) << "trial " << trial;
       EXPECT_EQ(found[expected].top, shift.top) << "trial " << trial << " band " << expected;

@@ -43,8 +43,9 @@ struct Renderer::State {
   std::array<Rgb, 16> sentPalette{};
   bool paletteKnown = false;
   std::uint32_t dirty = 0;  // a bit a row whose wanted cells may differ from the sent ones
-  bool ansiBbs = false;     // no scroll regions
+  bool ansiBbs = false;     // bands move by DL and IL, not scroll regions
   std::array<RowStart, kRows> rowStarts{};
+  ScreenImage beforeDrawn;  // each row the last frame drew, as the terminal showed it before
   int rowStartCount = 0;
 };
 
@@ -68,11 +69,15 @@ void Renderer::State::SetChangedPaletteEntries() {
 
 void Renderer::State::ScrollMovedBands() {
   VerticalShift shifts[kMostBands];
-  const int found = search.Find(sent, wanted, widerTerminal, shifts, kMostBands);
+  // On a wider terminal the lines that come in are left in its default
+  // background; what DL and IL fill them with differs between BBS
+  // terminals.
+  const bool incomingUnknown = widerTerminal || ansiBbs;
+  const int found = search.Find(sent, wanted, incomingUnknown, shifts, kMostBands);
   for (int band = 0; band < found; ++band) {
     const VerticalShift& shift = shifts[band];
     encoder.Scroll(shift, widerTerminal);
-    sent.Scroll(shift, widerTerminal ? kUnknownCell : BlankCell(shift.background));
+    sent.Scroll(shift, incomingUnknown ? kUnknownCell : BlankCell(shift.background));
     for (int row = shift.top; row <= shift.bottom; ++row) dirty |= 1u << row;
   }
 }
@@ -84,6 +89,7 @@ void Renderer::State::DrawChangedRows() {
     if (sent.SameRow(row, wanted, row)) continue;
     rowStarts[static_cast<std::size_t>(rowStartCount++)] = {static_cast<std::uint32_t>(encoder.size()),
                                                             static_cast<std::uint8_t>(row)};
+    beforeDrawn.CopyRow(row, sent, row);
     encoder.DrawRow(row, wanted.Row(row), sent.RowToWrite(row));
     sent.TakeSummary(row, wanted, row);
   }
@@ -131,9 +137,8 @@ void Renderer::CutLastFrame(std::size_t offset) {
     const RowStart& start = s.rowStarts[static_cast<std::size_t>(n)];
     if (start.offset < offset) continue;
     cut = true;
-    ShownCell* row = s.sent.RowToWrite(start.row);
-    for (int column = 0; column < kColumns; ++column) row[column] = kUnknownCell;
-    s.sent.Rehash(start.row, false);
+    // None of the row's bytes went out: it shows what it showed before.
+    s.sent.CopyRow(start.row, s.beforeDrawn, start.row);
     s.dirty |= 1u << start.row;
   }
   s.rowStartCount = 0;
@@ -177,7 +182,7 @@ void Renderer::Frame(const Display& display) {
     s.dirty &= ~(1u << row);
   }
   if (s.dirty != 0) {
-    if (!redraw && s.shownRows == kRows && !s.ansiBbs) s.ScrollMovedBands();
+    if (!redraw && s.shownRows == kRows) s.ScrollMovedBands();
     s.DrawChangedRows();
   }
   s.PlaceCursor(display);

@@ -162,7 +162,10 @@ VerticalShift BandSearch::FindOne() {
   // Per row, summed from the top: what a line brought in there saves, and
   // (for each distance) what the content moved there from row + lines saves.
   std::array<int, kRows + 1> blankSum{};
-  for (int row = 0; row < kRows; ++row) blankSum[row + 1] = blankSum[row] + stay[row] - OwnBlankCost(row);
+  for (int row = 0; row < kRows; ++row) {
+    const int incoming = linesComeInUnknown_ ? Cost(row, Source{kUnknownLine, 0}) : OwnBlankCost(row);
+    blankSum[row + 1] = blankSum[row] + stay[row] - incoming;
+  }
   for (int lines : candidates) {
     if (lines == 0) break;
     const int count = lines > 0 ? lines : -lines;
