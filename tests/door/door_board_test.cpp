@@ -363,3 +363,59 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SlowLink, testing::Values(9600L, 38400L),
 
 }  // namespace
 }  // namespace door_test
+
+namespace door_test {
+namespace {
+
+// The connection's open file description is the board's too: the door
+// never makes it non-blocking, so a door killed mid-frame leaves the
+// board's descriptor as it was.
+struct SharedConnection {
+  const char* name;
+  bool socket;  // a telnet socket handed over; else pipes as standard input and output
+};
+
+class BoardDescriptor : public testing::TestWithParam<SharedConnection> {};
+
+TEST_P(BoardDescriptor, StaysBlockingWhileTheDoorRunsAndAfterItIsKilled) {
+  test_support::ScratchDirectory dir;
+  int keys[2], screen[2];  // the caller's keys in, the door's bytes out
+  if (GetParam().socket) {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, keys), 0);
+    screen[0] = keys[0];
+    screen[1] = keys[1];
+  } else {
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(pipe(screen), 0);
+  }
+  const int doorOutput = screen[1];
+  const std::string dropFile = WriteDropFile(dir.path(), GetParam().socket ? DropForm::Door32Telnet : DropForm::Door32Local,
+                                             doorOutput, 1800);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (!GetParam().socket) {
+      dup2(keys[0], STDIN_FILENO);
+      dup2(screen[1], STDOUT_FILENO);
+    }
+    execl(READER_BINARY, READER_BINARY, "--door", dropFile.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The title on its way: the door has its output set up.
+  char first[64];
+  ASSERT_GT(read(screen[0], first, sizeof first), 0);
+  EXPECT_EQ(fcntl(doorOutput, F_GETFL) & O_NONBLOCK, 0) << "while the door runs";
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(fcntl(doorOutput, F_GETFL) & O_NONBLOCK, 0) << "after the door was killed";
+  for (int fd : {keys[0], keys[1]}) close(fd);
+  if (!GetParam().socket)
+    for (int fd : {screen[0], screen[1]}) close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, BoardDescriptor,
+                         testing::Values(SharedConnection{"TelnetSocket", true}, SharedConnection{"Pipes", false}),
+                         [](const testing::TestParamInfo<SharedConnection>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace door_test

@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         Input{"WindowSizeWithIac", kIacS + "\xfa\x1f\x00" + kIacS + kIacS + "\x00\x19" + kIacS + "\xf0" + "k", "k"},
         Input{"DoubledIacIsData", "a" + kIacS + kIacS + "b", "a\xff" "b"},
         Input{"NopAndGoAhead", kIacS + "\xf1" + "a" + kIacS + "\xf9", "a"},
-        Input{"CommandBetweenCrAndLf", "\r" + kIacS + "\xf1" + "\n", "\r"}),
+        Input{"CommandBetweenCrAndLf", "\r" + kIacS + "\xf1" + "\n", "\r"},
+        Input{"BreakAndInterruptAreCtrlC", "a" + kIacS + "\xf3" + "b" + kIacS + "\xf4", "a\x03" "b\x03"}),
     [](const testing::TestParamInfo<Input>& info) { return std::string(info.param.name); });
 
 TEST(TelnetOutput, DoublesEveryFfAndNothingElse) {

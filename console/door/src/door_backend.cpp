@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 
 #include "door/telnet.h"
 #include "outbox.h"
@@ -35,7 +37,7 @@ constexpr int kSocketSendBuffer = 4096;
 // of a second at the board's speed (ten bits a byte), at least 32 bytes,
 // so that little stands between a key and its screen; a local session's
 // (speed 0) is not limited.
-long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(32L, baud / 400); }
+long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(32L, baud / 600); }
 
 // While a frame waits for the link to empty, or output for room on it,
 // how often the link is looked at (the kernel tells when it has room for
@@ -69,8 +71,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     keys_.SetBbsTerminal(true);
     // A caller who hangs up must not kill the door mid-write.
     std::signal(SIGPIPE, SIG_IGN);
-    outputFlags_ = fcntl(session_.outputFd, F_GETFL);
-    if (outputFlags_ >= 0) fcntl(session_.outputFd, F_SETFL, outputFlags_ | O_NONBLOCK);
+    OpenOutput();
     if (session_.telnet) {
       setsockopt(session_.outputFd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     } else if (isatty(session_.inputFd) && tcgetattr(session_.inputFd, &savedModes_) == 0) {
@@ -190,8 +191,8 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   // What waits in the kernel on the link, when it can tell.
   long Queued() const {
     int queued = 0;
-    if (ioctl(session_.outputFd, TIOCOUTQ, &queued) == 0) return queued;
-    if (ioctl(session_.outputFd, FIONREAD, &queued) == 0) return queued;
+    if (ioctl(outputFd_, TIOCOUTQ, &queued) == 0) return queued;
+    if (ioctl(outputFd_, FIONREAD, &queued) == 0) return queued;
     return 0;
   }
 
@@ -203,9 +204,8 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
         if (queued >= linkChunk_) return;
         count = std::min(count, static_cast<std::size_t>(linkChunk_ - queued));
       }
-      const ssize_t sent = session_.telnet
-                               ? send(session_.outputFd, outbox_.data(), count, MSG_NOSIGNAL | MSG_DONTWAIT)
-                               : write(session_.outputFd, outbox_.data(), count);
+      const ssize_t sent = outputIsSocket_ ? send(outputFd_, outbox_.data(), count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                           : write(outputFd_, outbox_.data(), count);
       if (sent > 0) {
         outbox_.Sent(static_cast<std::size_t>(sent));
         continue;
@@ -224,7 +224,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   bool LinkBusy() const { return !gone_ && (!outbox_.Empty() || Queued() > linkChunk_ / 4); }
 
   void WaitWritable(TimePoint until) {
-    pollfd fd{session_.outputFd, POLLOUT, 0};
+    pollfd fd{outputFd_, POLLOUT, 0};
     const int timeout = linkChunk_ > 0 ? std::min(kLinkRecheckMs, MillisecondsUntil(until)) : MillisecondsUntil(until);
     poll(linkChunk_ > 0 ? nullptr : &fd, linkChunk_ > 0 ? 0 : 1, timeout);
     TrySend();
@@ -245,7 +245,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     // kernel would report room long before the chunk went out).
     if (!outbox_.Empty() && !gone_ && linkChunk_ == 0) {
       outputAt = static_cast<int>(count);
-      fds[count++] = {session_.outputFd, POLLOUT, 0};
+      fds[count++] = {outputFd_, POLLOUT, 0};
     }
     const bool watching = deferred_ || (linkChunk_ > 0 && !outbox_.Empty());
     if (watching) {
@@ -288,11 +288,40 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     outbox_.Drop();
   }
 
+  // Output that never waits, without touching what the board shares with
+  // the door: a socket is sent to with MSG_DONTWAIT; a pipe or terminal
+  // gets an open file description of the door's own, non-blocking; a
+  // file never waits. Only where none of these works are the shared
+  // flags changed (and given back on the ways out the door sees).
+  void OpenOutput() {
+    outputFd_ = session_.outputFd;
+    struct stat file {};
+    if (fstat(outputFd_, &file) != 0) return;
+    if (S_ISSOCK(file.st_mode)) {
+      outputIsSocket_ = true;
+      return;
+    }
+    if (S_ISREG(file.st_mode)) return;
+    if (S_ISFIFO(file.st_mode) || S_ISCHR(file.st_mode)) {
+      char path[48];
+      std::snprintf(path, sizeof path, "/proc/self/fd/%d", outputFd_);
+      const int own = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (own >= 0) {
+        outputFd_ = own;
+        return;
+      }
+    }
+    outputFlags_ = fcntl(outputFd_, F_GETFL);
+    if (outputFlags_ >= 0) fcntl(outputFd_, F_SETFL, outputFlags_ | O_NONBLOCK);
+  }
+
   void RestoreModes() {
     if (modesSet_) tcsetattr(session_.inputFd, TCSANOW, &savedModes_);
     modesSet_ = false;
-    if (outputFlags_ >= 0) fcntl(session_.outputFd, F_SETFL, outputFlags_);
+    if (outputFlags_ >= 0) fcntl(outputFd_, F_SETFL, outputFlags_);
     outputFlags_ = -1;
+    if (outputFd_ != session_.outputFd) close(outputFd_);
+    outputFd_ = session_.outputFd;
   }
 
   DoorSession session_;
@@ -311,7 +340,9 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   bool delivered_ = false;
   bool ended_ = false;  // no key can come: hung up, or the time is up
   bool gone_ = false;   // the caller hung up: nothing more is sent
-  int outputFlags_ = -1;
+  int outputFd_ = -1;
+  bool outputIsSocket_ = false;
+  int outputFlags_ = -1;  // the board's flags, where they had to change
   termios savedModes_{};
   bool modesSet_ = false;
 };

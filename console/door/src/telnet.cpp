@@ -6,7 +6,9 @@ namespace {
 constexpr std::uint8_t kSe = 240;    // end of a subnegotiation
 constexpr std::uint8_t kSb = 250;    // start of one
 constexpr std::uint8_t kWill = 251;  // WILL, WONT, DO and DONT are 251-254: an option follows
+constexpr std::uint8_t kBreak = 243, kInterruptProcess = 244;
 constexpr std::uint8_t kCr = 0x0D, kLf = 0x0A, kNul = 0x00;
+constexpr std::uint8_t kCtrlC = 0x03;
 
 }  // namespace
 
@@ -35,6 +37,9 @@ std::size_t TelnetInput::Feed(const std::uint8_t* bytes, std::size_t count, std:
           state_ = State::Option;
         } else if (byte == kSb) {
           state_ = State::Sub;
+        } else if (byte == kBreak || byte == kInterruptProcess) {
+          data(kCtrlC);  // the caller's Break or interrupt key, as the PC's Ctrl-Break
+          state_ = State::Data;
         } else {
           state_ = State::Data;  // NOP, AYT, GA and the like: nothing for the program
         }
