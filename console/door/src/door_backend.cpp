@@ -37,7 +37,7 @@ constexpr int kSocketSendBuffer = 4096;
 // of a second at the board's speed (ten bits a byte), at least 32 bytes,
 // so that little stands between a key and its screen; a local session's
 // (speed 0) is not limited.
-long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(32L, baud / 600); }
+long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(32L, baud / 400); }
 
 // While a frame waits for the link to empty, or output for room on it,
 // how often the link is looked at (the kernel tells when it has room for
