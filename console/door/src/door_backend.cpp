@@ -33,19 +33,23 @@ using console::terminal::Renderer;
 // not into the kernel, where every stale frame would.
 constexpr int kSocketSendBuffer = 4096;
 
-// How much may wait on the link at a time: what it carries in a fortieth
-// of a second at the board's speed (ten bits a byte), at least 32 bytes,
+// How much may wait on the link at a time: what it carries in an
+// eightieth of a second at the board's speed (ten bits a byte), at least 32 bytes,
 // so that little stands between a key and its screen; a local session's
 // (speed 0) is not limited.
-long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(32L, baud / 400); }
+long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(32L, baud / 800); }
 
 // While a frame waits for the link to empty, or output for room on it,
 // how often the link is looked at (the kernel tells when it has room for
-// more, not when the link carried what it holds); a link that carried
-// nothing since the last look (a caller whose terminal stopped reading)
-// less and less often, up to the most.
-constexpr int kLinkRecheckMs = 1;
-constexpr int kLinkRecheckMostMs = 64;
+// more, not when the link carried what it holds), in microseconds: every
+// millisecond while it carries bytes away; more and more often, down to
+// the fastest, while it is found to have carried all it was given (a link
+// faster than the board said, which the small chunk would otherwise hold
+// back); less and less often while it carries nothing (a caller whose
+// terminal stopped reading), up to the most.
+constexpr long kLinkRecheckUs = 1000;
+constexpr long kLinkRecheckFastestUs = 125;
+constexpr long kLinkRecheckMostUs = 64000;
 
 // How long the last screen may take to get through as the door ends: a
 // whole screen at 2,400 bit/s, with room to spare.
@@ -181,11 +185,23 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
 
   // How long to the next look at a busy link: at once again while it
   // carries bytes away, longer each time it carried none.
-  int NextRecheck() {
+  long NextRecheck() {
     const long waiting = Queued() + static_cast<long>(outbox_.size());
-    recheckMs_ = waiting < lastWaiting_ ? kLinkRecheckMs : std::min(recheckMs_ * 2, kLinkRecheckMostMs);
+    if (carriedAll_)
+      recheckUs_ = std::max(std::min(recheckUs_, kLinkRecheckUs) / 2, kLinkRecheckFastestUs);
+    else if (waiting < lastWaiting_)
+      recheckUs_ = kLinkRecheckUs;
+    else
+      recheckUs_ = std::min(recheckUs_ * 2, kLinkRecheckMostUs);
     lastWaiting_ = waiting;
-    return recheckMs_;
+    return recheckUs_;
+  }
+
+  // A look at the link after a wait: whether it carried all it was given
+  // since the last look.
+  void Look() {
+    carriedAll_ = gaveSinceLook_ && Queued() == 0;
+    gaveSinceLook_ = false;
   }
 
   // What waits in the kernel on the link, when it can tell.
@@ -208,6 +224,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
                                            : write(outputFd_, outbox_.data(), count);
       if (sent > 0) {
         outbox_.Sent(static_cast<std::size_t>(sent));
+        gaveSinceLook_ = true;
         continue;
       }
       if (sent < 0 && errno == EINTR) continue;
@@ -225,7 +242,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
 
   void WaitWritable(TimePoint until) {
     pollfd fd{outputFd_, POLLOUT, 0};
-    const int timeout = linkChunk_ > 0 ? std::min(kLinkRecheckMs, MillisecondsUntil(until)) : MillisecondsUntil(until);
+    const int timeout = linkChunk_ > 0 ? std::min(1, MillisecondsUntil(until)) : MillisecondsUntil(until);
     poll(linkChunk_ > 0 ? nullptr : &fd, linkChunk_ > 0 ? 0 : 1, timeout);
     TrySend();
   }
@@ -247,12 +264,15 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
       outputAt = static_cast<int>(count);
       fds[count++] = {outputFd_, POLLOUT, 0};
     }
+    long timeoutUs = timeoutMs < 0 ? -1 : timeoutMs * 1000L;
     const bool watching = deferred_ || (linkChunk_ > 0 && !outbox_.Empty());
     if (watching) {
-      const int recheck = NextRecheck();
-      if (timeoutMs < 0 || timeoutMs > recheck) timeoutMs = recheck;
+      const long recheck = NextRecheck();
+      if (timeoutUs < 0 || timeoutUs > recheck) timeoutUs = recheck;
     }
-    const int ready = poll(count > 0 ? fds.data() : nullptr, count, timeoutMs);
+    const timespec wait{timeoutUs / 1000000, timeoutUs % 1000000 * 1000};
+    const int ready = ppoll(count > 0 ? fds.data() : nullptr, count, timeoutUs < 0 ? nullptr : &wait, nullptr);
+    if (linkChunk_ > 0) Look();
     if (linkChunk_ > 0 || (outputAt >= 0 && ready > 0 && fds[static_cast<std::size_t>(outputAt)].revents != 0))
       TrySend();
     if (deferred_ && !LinkBusy()) Draw();
@@ -327,7 +347,9 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   DoorSession session_;
   Outbox outbox_;
   long linkChunk_;  // 0: the link takes what the kernel will
-  int recheckMs_ = kLinkRecheckMs;
+  long recheckUs_ = kLinkRecheckUs;
+  bool gaveSinceLook_ = false;  // the link was given bytes since the last look
+  bool carriedAll_ = false;     // and at the last look it had carried them all
   long lastWaiting_ = -1;  // what waited on the link at the last look
   Renderer renderer_;
   console::terminal::KeyDecoder keys_;

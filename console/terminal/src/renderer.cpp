@@ -70,14 +70,18 @@ void Renderer::State::SetChangedPaletteEntries() {
 void Renderer::State::ScrollMovedBands() {
   VerticalShift shifts[kMostBands];
   // On a wider terminal the lines that come in are left in its default
-  // background; what DL and IL fill them with differs between BBS
-  // terminals.
-  const bool incomingUnknown = widerTerminal || ansiBbs;
-  const int found = search.Find(sent, wanted, incomingUnknown, shifts, kMostBands);
+  // background. A BBS terminal's DL and IL fill them with the pen's
+  // background or its default one: the encoder makes both black.
+  IncomingLines incoming;
+  if (widerTerminal)
+    incoming.kind = IncomingLines::Unknown;
+  else if (ansiBbs)
+    incoming = {IncomingLines::Background, 0};
+  const int found = search.Find(sent, wanted, incoming, shifts, kMostBands);
   for (int band = 0; band < found; ++band) {
     const VerticalShift& shift = shifts[band];
     encoder.Scroll(shift, widerTerminal);
-    sent.Scroll(shift, incomingUnknown ? kUnknownCell : BlankCell(shift.background));
+    sent.Scroll(shift, incoming.kind == IncomingLines::Unknown ? kUnknownCell : BlankCell(shift.background));
     for (int row = shift.top; row <= shift.bottom; ++row) dirty |= 1u << row;
   }
 }

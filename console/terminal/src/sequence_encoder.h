@@ -85,8 +85,8 @@ class SequenceEncoder {
   // Moves `shift`'s band with a scroll region. The lines that come in take
   // the current background (xterm's BCE): the shift's own, or the
   // terminal's default with `defaultBackground`. ANSI-BBS has no scroll
-  // regions: the band moves by DL and IL, and the lines that come in show
-  // whatever the terminal fills them with.
+  // regions: the band moves by DL and IL, the lines that come in blank in
+  // the shift's background, which is black there.
   void Scroll(const VerticalShift& shift, bool defaultBackground);
   // The cursor at `row`, `column` in the PC's cursor shape, or hidden.
   // `wanted`, `sent`: that row's cells (the move may write over some).
