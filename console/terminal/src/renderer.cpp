@@ -177,6 +177,9 @@ void Renderer::Frame(const Display& display) {
   const bool redraw = s.fullRedraw;
   if (s.fullRedraw) {
     s.encoder.ClearAll();
+    // A BBS terminal's screen, cleared after SGR 0, is blank on black; a
+    // terminal's own default background may be anything.
+    if (s.ansiBbs) s.sent.Fill(BlankCell(0));
     s.fullRedraw = false;
   }
   if (s.paletteMode) s.SetChangedPaletteEntries();
