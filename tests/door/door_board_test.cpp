@@ -22,6 +22,7 @@
 #include "reader/run_reader.h"
 #include "scratch_directory.h"
 #include "terminal/renderer.h"
+#include "terminal/screen_fit.h"
 
 namespace door_test {
 namespace {
@@ -148,6 +149,26 @@ TEST(TelnetInput, NegotiationsWindowSizeAndCrNulAreNoKeys) {
   }
   board.Send(wire);
   EXPECT_EQ(board.WaitForScreen(Headless(reader::RunReader, keys).display), "");
+}
+
+// A caller whose telnet says its window has 24 rows gets 24 of the 25,
+// the row that carries least left out, as on a terminal of 24 rows:
+// nothing is drawn below its last row and nothing scrolls.
+TEST(CallerWindow, TwentyFourRowsGetTheShortView) {
+  ScratchDirectory dir;
+  BoardSession board(READER_BINARY, DropForm::Door32Telnet, dir.path(), 1800, console::kRows - 1);
+  const std::string iac = "\xff";
+  const std::string keys = rk::Right;  // a screen whose last row is not blank
+  board.Send(iac + "\xfa\x1f" + std::string("\x00\x50\x00\x18", 4) + iac + "\xf0" + WireKeys(keys, true));
+  const console::Display display = Headless(reader::RunReader, keys).display;
+  // The screen has one row that carries least, whatever was left out
+  // before (a 25-row drawing on 24 rows would show the last row over the
+  // one above it).
+  const int leftOut = console::terminal::RowToLeaveOut(display, -1);
+  auto view = std::make_unique<console::Display>();
+  console::terminal::MakeShortView(display, leftOut, *view);
+  EXPECT_EQ(board.WaitForScreen(*view), "");
+  EXPECT_EQ(board.screen().terminal().linesScrolledOff, 0);
 }
 
 TEST(TimeRunningOut, MidArticleEndsWithTheFarewell) {

@@ -20,6 +20,7 @@
 #include "terminal/byte_sink.h"
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
+#include "terminal/screen_fit.h"
 
 namespace door {
 namespace {
@@ -166,12 +167,34 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   void Draw() {
     deferred_ = false;
     if (latest_ == nullptr || gone_) return;
-    renderer_.Frame(*latest_);
+    if (shortView_) {
+      leftOutRow_ = console::terminal::RowToLeaveOut(*latest_, leftOutRow_);
+      console::terminal::MakeShortView(*latest_, leftOutRow_, *view_);
+      renderer_.Frame(*view_);
+    } else {
+      renderer_.Frame(*latest_);
+    }
     TrySend();
   }
 
+  // The caller's telnet told its window size: 24 rows get the short view
+  // (24 of the 25 rows, as on a terminal of 24 rows); 25 and more, and
+  // anything smaller (a door can only draw), the whole screen. A size of
+  // 0 is no size.
+  void TakeCallerSize() {
+    int columns = 0, rows = 0;
+    if (!telnet_.TakeWindowSize(columns, rows) || columns == 0 || rows == 0) return;
+    const bool shortView = console::terminal::FitFor(columns, rows) == console::terminal::Fit::ShortView;
+    if (shortView == shortView_) return;
+    shortView_ = shortView;
+    renderer_.SetTerminalRows(shortView ? console::kRows - 1 : console::kRows);
+    renderer_.Invalidate();
+    deferred_ = true;
+    if (!LinkBusy()) Draw();
+  }
+
   // Drops the rows of the last frame from the first that has not begun to
-  // go out; the renderer counts them as unknown.
+  // go out; they keep what they showed before it.
   void CutStaleRows() {
     const Renderer::RowStart* rows = renderer_.lastFrameRows();
     for (int n = 0; n < renderer_.lastFrameRowCount(); ++n) {
@@ -294,6 +317,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     if (session_.telnet) {
       count = telnet_.Feed(bytes.data(), count, data.data());
       keys = data.data();
+      TakeCallerSize();
     }
     keys_.Feed(keys, count, Clock::now(), *this);
   }
@@ -357,6 +381,9 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   TimePoint timeUpAt_;
   bool timeUpThrown_ = false;
   const console::Display* latest_ = nullptr;
+  bool shortView_ = false;
+  int leftOutRow_ = -1;
+  std::unique_ptr<console::Display> view_ = std::make_unique<console::Display>();  // the short view's screen
   bool deferred_ = false;
   console::InputSink* sink_ = nullptr;
   bool delivered_ = false;
