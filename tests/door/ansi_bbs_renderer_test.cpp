@@ -50,6 +50,9 @@ std::string Unexpected(const std::string& stream) {
       continue;
     }
     if (final == 'J' && parameters == "2") continue;
+    // DL and IL always with their count: a bare ESC [ M opens ANSI music.
+    if ((final == 'L' || final == 'M') && !parameters.empty() && parameters.find_first_not_of("0123456789") == std::string::npos)
+      continue;
     if (final == 'h' || final == 'l') {
       bool known = false;
       for (const std::string& mode : kModes) known = known || mode == parameters + final;
@@ -101,6 +104,91 @@ TEST(AnsiBbsRenderer, RandomScreensAndChangesShowCellForCellWithKnownSequencesOn
     EXPECT_EQ(screen.terminal().linesScrolledOff, 0) << "seed " << seed;
     EXPECT_EQ(Unexpected(tee.stream), "") << "seed " << seed;
   }
+}
+
+// An article window scrolling between fixed rows above and below it, on
+// a caller's terminal taller than the screen: the band moves by DL and IL,
+// the fixed rows and the terminal's rows below the screen stay as they
+// were, and a line's scroll costs a row, not the window.
+TEST(AnsiBbsRenderer, AScrolledWindowMovesByDeleteAndInsertLine) {
+  constexpr int kTerminalRows = 30, kTop = 2, kBottom = 21;
+  CallerScreen screen(kTerminalRows);
+  Tee tee(screen);
+  Renderer renderer(tee, console::terminal::ColourMode::Ansi16);
+  renderer.SetAnsiBbs();
+  Display display = DefaultDisplay();
+  auto textLine = [&](int row, int line) {
+    for (int column = 0; column < console::kColumns; ++column) {
+      const bool ink = column < 10 + (line * 7) % 60 && (line * 31 + column * 17) % 5 != 0;
+      display.cells[static_cast<std::size_t>(row * console::kColumns + column)] = {
+          static_cast<std::uint8_t>(ink ? 'a' + (line + column) % 26 : ' '), static_cast<console::Attribute>(0x17 + line % 3)};
+    }
+  };
+  for (int row = 0; row < console::kRows; ++row)
+    for (int column = 0; column < console::kColumns; ++column)
+      display.cells[static_cast<std::size_t>(row * console::kColumns + column)] = {
+          static_cast<std::uint8_t>(row < kTop || row > kBottom ? 0xB1 : ' '), 0x4E};
+  int first = 0;  // the article's line at the window's top
+  for (int row = kTop; row <= kBottom; ++row) textLine(row, first + row - kTop);
+  renderer.Frame(display);
+  screen.Feed("\x1b[27;1HBELOW THE SCREEN");
+  const int steps[] = {1, 1, 3, 1, -1, -2, 5, -1, 1};
+  for (int step : steps) {
+    first += step;
+    for (int row = kTop; row <= kBottom; ++row) textLine(row, first + row - kTop);
+    const std::size_t before = tee.stream.size();
+    renderer.Frame(display);
+    const std::string frame = tee.stream.substr(before);
+    ASSERT_EQ(screen.Differences(display), "") << "scrolled by " << step;
+    EXPECT_NE(frame.find(step > 0 ? "M" : "L"), std::string::npos) << "scrolled by " << step;
+    // The lines that came in, drawn whole, and the band's move: well
+    // under the window's twenty rows.
+    const int incoming = step > 0 ? step : -step;
+    EXPECT_LT(frame.size(), static_cast<std::size_t>(incoming * 120 + 60)) << "scrolled by " << step;
+  }
+  std::string below;
+  for (int column = 0; column < 16; ++column) below.push_back(static_cast<char>(screen.terminal().GlyphAt(26, column)));
+  EXPECT_EQ(below, "BELOW THE SCREEN");
+  EXPECT_EQ(screen.terminal().linesScrolledOff, 0);
+  EXPECT_EQ(Unexpected(tee.stream), "");
+}
+
+// A link that carried a frame only up to one of its rows: the rows from
+// there on still show what they showed, so the next frame draws just the
+// changes they missed, and the caller's screen ends right.
+TEST(AnsiBbsRenderer, AFrameCutAtARowLeavesTheRowsItNeverSentAsTheyWere) {
+  CallerScreen screen;
+  struct Capture final : console::terminal::ByteSink {
+    void Write(const char* bytes, std::size_t count) override { last.assign(bytes, count); }
+    std::string last;
+  } capture;
+  Renderer renderer(capture, console::terminal::ColourMode::Ansi16);
+  renderer.SetAnsiBbs();
+  Display display = DefaultDisplay();
+  for (int row = 0; row < console::kRows; ++row)
+    for (int column = 0; column < console::kColumns; ++column)
+      display.cells[static_cast<std::size_t>(row * console::kColumns + column)] = {
+          static_cast<std::uint8_t>('A' + (row + column) % 26), 0x1F};
+  renderer.Frame(display);
+  screen.Feed(capture.last);
+
+  const int changedRows[] = {3, 10, 20};
+  for (int row : changedRows)
+    for (int column = 30; column < 34; ++column)
+      display.cells[static_cast<std::size_t>(row * console::kColumns + column)] = {'#', 0x1E};
+  renderer.Frame(display);
+  ASSERT_EQ(renderer.lastFrameRowCount(), 3);
+  const std::size_t cut = renderer.lastFrameRows()[1].offset;  // row 10's start
+  const std::size_t missed = capture.last.size() - cut;
+  screen.Feed(capture.last.substr(0, cut));
+  renderer.CutLastFrame(cut);
+
+  renderer.Frame(display);
+  screen.Feed(capture.last);
+  EXPECT_EQ(screen.Differences(display), "");
+  // Rows 10 and 20 again, their four cells each: about what was cut (the
+  // pen and the cursor are stated afresh), not two rows drawn whole.
+  EXPECT_LE(capture.last.size(), missed + 24);
 }
 
 TEST(AnsiBbsRenderer, GlyphsATerminalWouldActOnGoAsLookAlikes) {

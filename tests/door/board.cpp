@@ -45,7 +45,7 @@ std::string WireKeys(const std::string& dosKeys, bool telnet, const std::string&
   return wire;
 }
 
-CallerScreen::CallerScreen() { terminal_.SetBoldBrightens(); }
+CallerScreen::CallerScreen(int rows) : terminal_(rows), rows_(rows) { terminal_.SetBoldBrightens(); }
 
 void CallerScreen::Feed(const std::string& bytes) {
   std::string utf8;
@@ -63,7 +63,7 @@ void CallerScreen::Feed(const std::string& bytes) {
 std::string CallerScreen::Differences(const console::Display& display) {
   std::ostringstream out;
   int count = 0;
-  for (int row = 0; row < console::kRows; ++row) {
+  for (int row = 0; row < std::min(rows_, console::kRows); ++row) {
     for (int column = 0; column < console::kColumns; ++column) {
       const console::Cell cell = display.At(row, column);
       const console::terminal::CellLook look = console::terminal::Look(display, cell);
@@ -127,8 +127,8 @@ std::string WriteDropFile(const std::string& directory, DropForm form, int handl
 }
 
 BoardSession::BoardSession(const std::string& binary, DropForm form, const std::string& directory,
-                           long secondsLeft)
-    : telnet_(form == DropForm::Door32Telnet) {
+                           long secondsLeft, int callerRows)
+    : telnet_(form == DropForm::Door32Telnet), screen_(callerRows) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return;
   callerFd_ = pair[0];

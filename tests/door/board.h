@@ -28,21 +28,26 @@ std::string WireKeys(const std::string& dosKeys, bool telnet, const std::string&
 // bold brightens the foreground).
 class CallerScreen {
  public:
-  CallerScreen();
+  explicit CallerScreen(int rows = console::kRows);
+  int rows() const { return rows_; }
   void Feed(const std::string& bytes);
   test_support::VtermTerminal& terminal() { return terminal_; }
   // The cells that differ from `display` shown in 16 colours (a bright
-  // background in its dark half), described; empty when none does.
+  // background in its dark half), described; empty when none does. Rows
+  // the terminal lacks are not looked at.
   std::string Differences(const console::Display& display);
 
  private:
   test_support::VtermTerminal terminal_;
+  int rows_;
 };
 
 class BoardSession {
  public:
   // Starts `binary --door <drop file>` in `directory` with `minutesLeft`.
-  BoardSession(const std::string& binary, DropForm form, const std::string& directory, long secondsLeft = 1800);
+  // The caller's terminal has `callerRows` rows.
+  BoardSession(const std::string& binary, DropForm form, const std::string& directory, long secondsLeft = 1800,
+               int callerRows = console::kRows);
   ~BoardSession();
   BoardSession(const BoardSession&) = delete;
   BoardSession& operator=(const BoardSession&) = delete;

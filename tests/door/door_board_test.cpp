@@ -22,6 +22,7 @@
 #include "reader/run_reader.h"
 #include "scratch_directory.h"
 #include "terminal/renderer.h"
+#include "terminal/screen_fit.h"
 
 namespace door_test {
 namespace {
@@ -148,6 +149,26 @@ TEST(TelnetInput, NegotiationsWindowSizeAndCrNulAreNoKeys) {
   }
   board.Send(wire);
   EXPECT_EQ(board.WaitForScreen(Headless(reader::RunReader, keys).display), "");
+}
+
+// A caller whose telnet says its window has 24 rows gets 24 of the 25,
+// the row that carries least left out, as on a terminal of 24 rows:
+// nothing is drawn below its last row and nothing scrolls.
+TEST(CallerWindow, TwentyFourRowsGetTheShortView) {
+  ScratchDirectory dir;
+  BoardSession board(READER_BINARY, DropForm::Door32Telnet, dir.path(), 1800, console::kRows - 1);
+  const std::string iac = "\xff";
+  const std::string keys = rk::Right;  // a screen whose last row is not blank
+  board.Send(iac + "\xfa\x1f" + std::string("\x00\x50\x00\x18", 4) + iac + "\xf0" + WireKeys(keys, true));
+  const console::Display display = Headless(reader::RunReader, keys).display;
+  // The screen has one row that carries least, whatever was left out
+  // before (a 25-row drawing on 24 rows would show the last row over the
+  // one above it).
+  const int leftOut = console::terminal::RowToLeaveOut(display, -1);
+  auto view = std::make_unique<console::Display>();
+  console::terminal::MakeShortView(display, leftOut, *view);
+  EXPECT_EQ(board.WaitForScreen(*view), "");
+  EXPECT_EQ(board.screen().terminal().linesScrolledOff, 0);
 }
 
 TEST(TimeRunningOut, MidArticleEndsWithTheFarewell) {
@@ -360,6 +381,62 @@ TEST_P(SlowLink, ABurstOfKeysEndsOnItsScreenWithoutTheStaleFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SlowLink, testing::Values(9600L, 38400L),
                          [](const testing::TestParamInfo<long>& info) { return std::to_string(info.param); });
+
+}  // namespace
+}  // namespace door_test
+
+namespace door_test {
+namespace {
+
+// The connection's open file description is the board's too: the door
+// never makes it non-blocking, so a door killed mid-frame leaves the
+// board's descriptor as it was.
+struct SharedConnection {
+  const char* name;
+  bool socket;  // a telnet socket handed over; else pipes as standard input and output
+};
+
+class BoardDescriptor : public testing::TestWithParam<SharedConnection> {};
+
+TEST_P(BoardDescriptor, StaysBlockingWhileTheDoorRunsAndAfterItIsKilled) {
+  test_support::ScratchDirectory dir;
+  int keys[2], screen[2];  // the caller's keys in, the door's bytes out
+  if (GetParam().socket) {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, keys), 0);
+    screen[0] = keys[0];
+    screen[1] = keys[1];
+  } else {
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(pipe(screen), 0);
+  }
+  const int doorOutput = screen[1];
+  const std::string dropFile = WriteDropFile(dir.path(), GetParam().socket ? DropForm::Door32Telnet : DropForm::Door32Local,
+                                             doorOutput, 1800);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (!GetParam().socket) {
+      dup2(keys[0], STDIN_FILENO);
+      dup2(screen[1], STDOUT_FILENO);
+    }
+    execl(READER_BINARY, READER_BINARY, "--door", dropFile.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The title on its way: the door has its output set up.
+  char first[64];
+  ASSERT_GT(read(screen[0], first, sizeof first), 0);
+  EXPECT_EQ(fcntl(doorOutput, F_GETFL) & O_NONBLOCK, 0) << "while the door runs";
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(fcntl(doorOutput, F_GETFL) & O_NONBLOCK, 0) << "after the door was killed";
+  for (int fd : {keys[0], keys[1]}) close(fd);
+  if (!GetParam().socket)
+    for (int fd : {screen[0], screen[1]}) close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, BoardDescriptor,
+                         testing::Values(SharedConnection{"TelnetSocket", true}, SharedConnection{"Pipes", false}),
+                         [](const testing::TestParamInfo<SharedConnection>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace door_test

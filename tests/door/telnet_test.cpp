@@ -51,8 +51,49 @@ INSTANTIATE_TEST_SUITE_P(
         Input{"WindowSizeWithIac", kIacS + "\xfa\x1f\x00" + kIacS + kIacS + "\x00\x19" + kIacS + "\xf0" + "k", "k"},
         Input{"DoubledIacIsData", "a" + kIacS + kIacS + "b", "a\xff" "b"},
         Input{"NopAndGoAhead", kIacS + "\xf1" + "a" + kIacS + "\xf9", "a"},
-        Input{"CommandBetweenCrAndLf", "\r" + kIacS + "\xf1" + "\n", "\r"}),
+        Input{"CommandBetweenCrAndLf", "\r" + kIacS + "\xf1" + "\n", "\r"},
+        Input{"BreakAndInterruptAreCtrlC", "a" + kIacS + "\xf3" + "b" + kIacS + "\xf4", "a\x03" "b\x03"}),
     [](const testing::TestParamInfo<Input>& info) { return std::string(info.param.name); });
+
+// The caller's window size, from NAWS in any split of the reads; a
+// subnegotiation of another option or of another length is no size.
+struct SizeCase {
+  const char* name;
+  std::string wire;
+  bool sized;
+  int columns, rows;
+};
+
+class TelnetWindowSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(TelnetWindowSize, IsReadInAnySplit) {
+  const SizeCase& c = GetParam();
+  for (std::size_t readSize = 1; readSize <= c.wire.size(); ++readSize) {
+    TelnetInput telnet;
+    std::uint8_t out[64];
+    for (std::size_t at = 0; at < c.wire.size(); at += readSize)
+      telnet.Feed(reinterpret_cast<const std::uint8_t*>(c.wire.data() + at), std::min(readSize, c.wire.size() - at), out);
+    int columns = 0, rows = 0;
+    ASSERT_EQ(telnet.TakeWindowSize(columns, rows), c.sized) << "reads of " << readSize;
+    if (!c.sized) continue;
+    EXPECT_EQ(columns, c.columns) << "reads of " << readSize;
+    EXPECT_EQ(rows, c.rows) << "reads of " << readSize;
+    EXPECT_FALSE(telnet.TakeWindowSize(columns, rows)) << "taken once";
+  }
+}
+
+const std::string kSb = kIacS + "\xfa", kSe = kIacS + "\xf0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TelnetWindowSize,
+    testing::Values(SizeCase{"EightyByTwentyFour", kSb + std::string("\x1f\x00\x50\x00\x18", 5) + kSe, true, 80, 24},
+                    SizeCase{"TheLastOfTwo", kSb + std::string("\x1f\x00\x50\x00\x18", 5) + kSe + kSb +
+                                                  std::string("\x1f\x00\x84\x00\x32", 5) + kSe, true, 132, 50},
+                    SizeCase{"FfDoubledInside", kSb + std::string("\x1f\x00", 2) + kIacS + kIacS + std::string("\x00\x19", 2) + kSe, true, 255, 25},
+                    SizeCase{"AnotherOption", kSb + std::string("\x18\x00\x50\x00\x18", 5) + kSe, false, 0, 0},
+                    SizeCase{"TooLong", kSb + std::string("\x1f\x00\x50\x00\x18\x00", 6) + kSe, false, 0, 0},
+                    SizeCase{"TooShort", kSb + std::string("\x1f\x00\x50\x00", 4) + kSe, false, 0, 0}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST(TelnetOutput, DoublesEveryFfAndNothingElse) {
   const std::string data = std::string("a\xff\xff" "b\r\n\0", 7);

@@ -1,7 +1,7 @@
 // How the 80x25 screen fits the terminal: the size table, the notice, the
 // row the 24-row view leaves out, and that view drawn by the renderer into
 // a real emulator of 24 rows.
-#include "screen_fit.h"
+#include "terminal/screen_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -21,13 +21,13 @@ namespace {
 
 // Up to `most` shifts from `shown` towards `wanted`, as the renderer
 // searches (the images are large: kept off the stack).
-std::vector<VerticalShift> Search(const ShownScreen& shown, const ShownScreen& wanted, bool unknown = false,
+std::vector<VerticalShift> Search(const ShownScreen& shown, const ShownScreen& wanted, IncomingLines incoming = {},
                                   int most = 1) {
   auto shownImage = std::make_unique<ScreenImage>(shown);
   auto wantedImage = std::make_unique<ScreenImage>(wanted);
   auto search = std::make_unique<BandSearch>();
   std::vector<VerticalShift> shifts(static_cast<std::size_t>(most));
-  shifts.resize(static_cast<std::size_t>(search->Find(*shownImage, *wantedImage, unknown, shifts.data(), most)));
+  shifts.resize(static_cast<std::size_t>(search->Find(*shownImage, *wantedImage, incoming, shifts.data(), most)));
   return shifts;
 }
 VerticalShift FindOne(const ShownScreen& shown, const ShownScreen& wanted) {
@@ -263,13 +263,20 @@ struct PlainSearch {
 
   const ShownCell* Row(const ShownScreen& s, int row) const { return s.data() + row * kColumns; }
   bool Differs(int row) const { return !SameCells(Row(screen, row), Row(wanted, row), kColumns); }
-  int OwnBlank(int row) const {
-    std::array<ShownCell, kColumns> blank;
-    blank.fill(BlankCell(Row(wanted, row)[kColumns / 2].background));
-    return DrawCost(Row(wanted, row), blank.data());
+  // What a line that came in at `row` shows: blanks in the row's own
+  // background or in the given one, or unknown (drawn whole).
+  ShownCell IncomingCell(int row, IncomingLines incoming) const {
+    if (incoming.kind == IncomingLines::Unknown) return kUnknownCell;
+    return BlankCell(incoming.kind == IncomingLines::Background ? incoming.background
+                                                                : Row(wanted, row)[kColumns / 2].background);
+  }
+  int Incoming(int row, IncomingLines incoming) const {
+    std::array<ShownCell, kColumns> line;
+    line.fill(IncomingCell(row, incoming));
+    return DrawCost(Row(wanted, row), line.data());
   }
 
-  VerticalShift Find() const {
+  VerticalShift Find(IncomingLines incoming) const {
     std::array<int, 2 * kMaxShift + 1> votes{};
     for (int row = 0; row < kRows; ++row)
       for (int from = 0; from < kRows; ++from)
@@ -300,7 +307,7 @@ struct PlainSearch {
           int saved = 0;
           for (int row = top; row <= bottom; ++row) {
             const int from = row + lines;
-            saved += stay[row] - (from >= top && from <= bottom ? DrawCost(Row(wanted, row), Row(screen, from)) : OwnBlank(row));
+            saved += stay[row] - (from >= top && from <= bottom ? DrawCost(Row(wanted, row), Row(screen, from)) : Incoming(row, incoming));
           }
           if (saved > bandSaved) {
             bandSaved = saved;
@@ -310,14 +317,16 @@ struct PlainSearch {
         }
       if (bandSaved > kShiftOverheadBytes && bandSaved > best.savedBytes) {
         const int firstNew = lines > 0 ? bandBottom - count + 1 : bandTop;
-        best = {bandTop, bandBottom, lines, Row(wanted, firstNew)[kColumns / 2].background, bandSaved};
+        best = {bandTop, bandBottom, lines, IncomingCell(firstNew, incoming).background, bandSaved};
+        if (incoming.kind == IncomingLines::Unknown) best.background = Row(wanted, firstNew)[kColumns / 2].background;
       }
     }
     return best;
   }
 
   // The band moved cell by cell, the lines that come in blank or unknown.
-  void Apply(const VerticalShift& shift, bool unknown) {
+  void Apply(const VerticalShift& shift, IncomingLines incoming) {
+    const bool unknown = incoming.kind == IncomingLines::Unknown;
     const ShownScreen before = screen;
     for (int row = shift.top; row <= shift.bottom; ++row) {
       const int from = row + shift.lines;
@@ -333,10 +342,14 @@ TEST(FindsEveryBand, AsThePlainSearchOverEveryBand) {
   std::mt19937 random(12);
   int severalBands = 0;
   for (int trial = 0; trial < 300; ++trial) {
-    const bool unknown = trial % 4 == 3;
+    // The lines that come in: blank in their rows' backgrounds, unknown,
+    // or blank in one background (the door's).
+    IncomingLines incoming;
+    if (trial % 4 == 3) incoming.kind = IncomingLines::Unknown;
+    if (trial % 4 == 1) incoming = {IncomingLines::Background, 0};
     const ShownScreen shown = trial % 2 == 0 ? Screen() : RandomFrame(random);
     const ShownScreen wanted = RandomFrame(random);
-    const std::vector<VerticalShift> found = Search(shown, wanted, unknown, 4);
+    const std::vector<VerticalShift> found = Search(shown, wanted, incoming, 4);
     severalBands += found.size() > 1;
 
     PlainSearch plain{shown, wanted};
@@ -345,7 +358,7 @@ TEST(FindsEveryBand, AsThePlainSearchOverEveryBand) {
       int differing = 0;
       for (int row = 0; row < kRows; ++row) differing += plain.Differs(row);
       if (differing < 2) break;
-      const VerticalShift shift = plain.Find();
+      const VerticalShift shift = plain.Find(incoming);
       if (!shift) break;
       ASSERT_LT(expected, found.size()) << "trial " << trial;
       EXPECT_EQ(found[expected].top, shift.top) << "trial " << trial << " band " << expected;
@@ -353,7 +366,7 @@ TEST(FindsEveryBand, AsThePlainSearchOverEveryBand) {
       EXPECT_EQ(found[expected].lines, shift.lines) << "trial " << trial << " band " << expected;
       EXPECT_EQ(found[expected].background, shift.background) << "trial " << trial << " band " << expected;
       EXPECT_EQ(found[expected].savedBytes, shift.savedBytes) << "trial " << trial << " band " << expected;
-      plain.Apply(shift, unknown);
+      plain.Apply(shift, incoming);
     }
     EXPECT_EQ(found.size(), expected) << "trial " << trial;
   }

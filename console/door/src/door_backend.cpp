@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,12 +13,14 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 
 #include "door/telnet.h"
 #include "terminal/byte_sink.h"
 #include "terminal/key_decoder.h"
 #include "terminal/outbox.h"
 #include "terminal/renderer.h"
+#include "terminal/screen_fit.h"
 
 namespace door {
 namespace {
@@ -31,18 +34,23 @@ using console::terminal::Renderer;
 // not into the kernel, where every stale frame would.
 constexpr int kSocketSendBuffer = 4096;
 
-// How much may wait on the link at a time: what it carries in a
-// twentieth of a second at the board's speed (ten bits a byte), at least
-// 128 bytes; a local session's (speed 0) is not limited.
-long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(128L, baud / 200); }
+// How much may wait on the link at a time: what it carries in an
+// eightieth of a second at the board's speed (ten bits a byte), at least 32 bytes,
+// so that little stands between a key and its screen; a local session's
+// (speed 0) is not limited.
+long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(32L, baud / 800); }
 
 // While a frame waits for the link to empty, or output for room on it,
 // how often the link is looked at (the kernel tells when it has room for
-// more, not when the link carried what it holds); a link that carried
-// nothing since the last look (a caller whose terminal stopped reading)
-// less and less often, up to the most.
-constexpr int kLinkRecheckMs = 1;
-constexpr int kLinkRecheckMostMs = 64;
+// more, not when the link carried what it holds), in microseconds: every
+// millisecond while it carries bytes away; more and more often, down to
+// the fastest, while it is found to have carried all it was given (a link
+// faster than the board said, which the small chunk would otherwise hold
+// back); less and less often while it carries nothing (a caller whose
+// terminal stopped reading), up to the most.
+constexpr long kLinkRecheckUs = 1000;
+constexpr long kLinkRecheckFastestUs = 125;
+constexpr long kLinkRecheckMostUs = 64000;
 
 // How long the last screen may take to get through as the door ends: a
 // whole screen at 2,400 bit/s, with room to spare.
@@ -68,8 +76,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     keys_.SetBbsTerminal(true);
     // A caller who hangs up must not kill the door mid-write.
     std::signal(SIGPIPE, SIG_IGN);
-    outputFlags_ = fcntl(session_.outputFd, F_GETFL);
-    if (outputFlags_ >= 0) fcntl(session_.outputFd, F_SETFL, outputFlags_ | O_NONBLOCK);
+    OpenOutput();
     if (session_.telnet) {
       setsockopt(session_.outputFd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     } else if (isatty(session_.inputFd) && tcgetattr(session_.inputFd, &savedModes_) == 0) {
@@ -160,24 +167,58 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   void Draw() {
     deferred_ = false;
     if (latest_ == nullptr || gone_) return;
-    renderer_.Frame(*latest_);
+    if (shortView_) {
+      leftOutRow_ = console::terminal::RowToLeaveOut(*latest_, leftOutRow_);
+      console::terminal::MakeShortView(*latest_, leftOutRow_, *view_);
+      renderer_.Frame(*view_);
+    } else {
+      renderer_.Frame(*latest_);
+    }
     TrySend();
+  }
+
+  // The caller's telnet told its window size: 24 rows get the short view
+  // (24 of the 25 rows, as on a terminal of 24 rows); 25 and more, and
+  // anything smaller (a door can only draw), the whole screen. A size of
+  // 0 is no size.
+  void TakeCallerSize() {
+    int columns = 0, rows = 0;
+    if (!telnet_.TakeWindowSize(columns, rows) || columns == 0 || rows == 0) return;
+    const bool shortView = console::terminal::FitFor(columns, rows) == console::terminal::Fit::ShortView;
+    if (shortView == shortView_) return;
+    shortView_ = shortView;
+    renderer_.SetTerminalRows(shortView ? console::kRows - 1 : console::kRows);
+    renderer_.Invalidate();
+    deferred_ = true;
+    if (!LinkBusy()) Draw();
   }
 
   // How long to the next look at a busy link: at once again while it
   // carries bytes away, longer each time it carried none.
-  int NextRecheck() {
+  long NextRecheck() {
     const long waiting = Queued() + static_cast<long>(outbox_.size());
-    recheckMs_ = waiting < lastWaiting_ ? kLinkRecheckMs : std::min(recheckMs_ * 2, kLinkRecheckMostMs);
+    if (carriedAll_)
+      recheckUs_ = std::max(std::min(recheckUs_, kLinkRecheckUs) / 2, kLinkRecheckFastestUs);
+    else if (waiting < lastWaiting_)
+      recheckUs_ = kLinkRecheckUs;
+    else
+      recheckUs_ = std::min(recheckUs_ * 2, kLinkRecheckMostUs);
     lastWaiting_ = waiting;
-    return recheckMs_;
+    return recheckUs_;
+  }
+
+  // A look at the link after a wait: whether it carried all it was given
+  // since the last look.
+  void Look() {
+    carriedAll_ = gaveSinceLook_ && Queued() == 0;
+    gaveSinceLook_ = false;
   }
 
   // What waits in the kernel on the link, when it can tell.
   long Queued() const {
     int queued = 0;
-    if (ioctl(session_.outputFd, TIOCOUTQ, &queued) == 0) return queued;
-    if (ioctl(session_.outputFd, FIONREAD, &queued) == 0) return queued;
+    if (ioctl(outputFd_, TIOCOUTQ, &queued) == 0) return queued;
+    if (ioctl(outputFd_, FIONREAD, &queued) == 0) return queued;
     return 0;
   }
 
@@ -189,11 +230,11 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
         if (queued >= linkChunk_) return;
         count = std::min(count, static_cast<std::size_t>(linkChunk_ - queued));
       }
-      const ssize_t sent = session_.telnet
-                               ? send(session_.outputFd, outbox_.data(), count, MSG_NOSIGNAL | MSG_DONTWAIT)
-                               : write(session_.outputFd, outbox_.data(), count);
+      const ssize_t sent = outputIsSocket_ ? send(outputFd_, outbox_.data(), count, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                           : write(outputFd_, outbox_.data(), count);
       if (sent > 0) {
         outbox_.Sent(static_cast<std::size_t>(sent));
+        gaveSinceLook_ = true;
         continue;
       }
       if (sent < 0 && errno == EINTR) continue;
@@ -210,8 +251,8 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   bool LinkBusy() const { return !gone_ && (!outbox_.Empty() || Queued() > linkChunk_ / 4); }
 
   void WaitWritable(TimePoint until) {
-    pollfd fd{session_.outputFd, POLLOUT, 0};
-    const int timeout = linkChunk_ > 0 ? std::min(kLinkRecheckMs, MillisecondsUntil(until)) : MillisecondsUntil(until);
+    pollfd fd{outputFd_, POLLOUT, 0};
+    const int timeout = linkChunk_ > 0 ? std::min(1, MillisecondsUntil(until)) : MillisecondsUntil(until);
     poll(linkChunk_ > 0 ? nullptr : &fd, linkChunk_ > 0 ? 0 : 1, timeout);
     TrySend();
   }
@@ -231,14 +272,17 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     // kernel would report room long before the chunk went out).
     if (!outbox_.Empty() && !gone_ && linkChunk_ == 0) {
       outputAt = static_cast<int>(count);
-      fds[count++] = {session_.outputFd, POLLOUT, 0};
+      fds[count++] = {outputFd_, POLLOUT, 0};
     }
+    long timeoutUs = timeoutMs < 0 ? -1 : timeoutMs * 1000L;
     const bool watching = deferred_ || (linkChunk_ > 0 && !outbox_.Empty());
     if (watching) {
-      const int recheck = NextRecheck();
-      if (timeoutMs < 0 || timeoutMs > recheck) timeoutMs = recheck;
+      const long recheck = NextRecheck();
+      if (timeoutUs < 0 || timeoutUs > recheck) timeoutUs = recheck;
     }
-    const int ready = poll(count > 0 ? fds.data() : nullptr, count, timeoutMs);
+    const timespec wait{timeoutUs / 1000000, timeoutUs % 1000000 * 1000};
+    const int ready = ppoll(count > 0 ? fds.data() : nullptr, count, timeoutUs < 0 ? nullptr : &wait, nullptr);
+    if (linkChunk_ > 0) Look();
     if (linkChunk_ > 0 || (outputAt >= 0 && ready > 0 && fds[static_cast<std::size_t>(outputAt)].revents != 0))
       TrySend();
     if (deferred_ && !LinkBusy()) Draw();
@@ -260,6 +304,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     if (session_.telnet) {
       count = telnet_.Feed(bytes.data(), count, data.data());
       keys = data.data();
+      TakeCallerSize();
     }
     keys_.Feed(keys, count, Clock::now(), *this);
   }
@@ -274,17 +319,48 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     outbox_.Drop();
   }
 
+  // Output that never waits, without touching what the board shares with
+  // the door: a socket is sent to with MSG_DONTWAIT; a pipe or terminal
+  // gets an open file description of the door's own, non-blocking; a
+  // file never waits. Only where none of these works are the shared
+  // flags changed (and given back on the ways out the door sees).
+  void OpenOutput() {
+    outputFd_ = session_.outputFd;
+    struct stat file {};
+    if (fstat(outputFd_, &file) != 0) return;
+    if (S_ISSOCK(file.st_mode)) {
+      outputIsSocket_ = true;
+      return;
+    }
+    if (S_ISREG(file.st_mode)) return;
+    if (S_ISFIFO(file.st_mode) || S_ISCHR(file.st_mode)) {
+      char path[48];
+      std::snprintf(path, sizeof path, "/proc/self/fd/%d", outputFd_);
+      const int own = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (own >= 0) {
+        outputFd_ = own;
+        return;
+      }
+    }
+    outputFlags_ = fcntl(outputFd_, F_GETFL);
+    if (outputFlags_ >= 0) fcntl(outputFd_, F_SETFL, outputFlags_ | O_NONBLOCK);
+  }
+
   void RestoreModes() {
     if (modesSet_) tcsetattr(session_.inputFd, TCSANOW, &savedModes_);
     modesSet_ = false;
-    if (outputFlags_ >= 0) fcntl(session_.outputFd, F_SETFL, outputFlags_);
+    if (outputFlags_ >= 0) fcntl(outputFd_, F_SETFL, outputFlags_);
     outputFlags_ = -1;
+    if (outputFd_ != session_.outputFd) close(outputFd_);
+    outputFd_ = session_.outputFd;
   }
 
   DoorSession session_;
   console::terminal::Outbox outbox_;  // a frame's bytes, each FFh doubled on a telnet link
   long linkChunk_;  // 0: the link takes what the kernel will
-  int recheckMs_ = kLinkRecheckMs;
+  long recheckUs_ = kLinkRecheckUs;
+  bool gaveSinceLook_ = false;  // the link was given bytes since the last look
+  bool carriedAll_ = false;     // and at the last look it had carried them all
   long lastWaiting_ = -1;  // what waited on the link at the last look
   Renderer renderer_;
   console::terminal::KeyDecoder keys_;
@@ -292,12 +368,17 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
   TimePoint timeUpAt_;
   bool timeUpThrown_ = false;
   const console::Display* latest_ = nullptr;
+  bool shortView_ = false;
+  int leftOutRow_ = -1;
+  std::unique_ptr<console::Display> view_ = std::make_unique<console::Display>();  // the short view's screen
   bool deferred_ = false;
   console::InputSink* sink_ = nullptr;
   bool delivered_ = false;
   bool ended_ = false;  // no key can come: hung up, or the time is up
   bool gone_ = false;   // the caller hung up: nothing more is sent
-  int outputFlags_ = -1;
+  int outputFd_ = -1;
+  bool outputIsSocket_ = false;
+  int outputFlags_ = -1;  // the board's flags, where they had to change
   termios savedModes_{};
   bool modesSet_ = false;
 };

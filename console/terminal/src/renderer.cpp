@@ -36,7 +36,6 @@ struct Renderer::State {
   BandSearch search;
   ScreenImage wanted;
   ScreenImage sent;  // what the terminal shows
-  ScreenImage before;  // the rows the last frame drew, as they were: shown still where it was cut
   bool fullRedraw = true;
   bool widerTerminal = false;
   int shownRows = kRows;
@@ -44,8 +43,9 @@ struct Renderer::State {
   std::array<Rgb, 16> sentPalette{};
   bool paletteKnown = false;
   std::uint32_t dirty = 0;  // a bit a row whose wanted cells may differ from the sent ones
-  bool ansiBbs = false;     // no scroll regions
+  bool ansiBbs = false;     // bands move by DL and IL, not scroll regions
   std::array<RowStart, kRows> rowStarts{};
+  ScreenImage beforeDrawn;  // each row the last frame drew, as the terminal showed it before
   int rowStartCount = 0;
 };
 
@@ -69,11 +69,19 @@ void Renderer::State::SetChangedPaletteEntries() {
 
 void Renderer::State::ScrollMovedBands() {
   VerticalShift shifts[kMostBands];
-  const int found = search.Find(sent, wanted, widerTerminal, shifts, kMostBands);
+  // On a wider terminal the lines that come in are left in its default
+  // background. A BBS terminal's DL and IL fill them with the pen's
+  // background or its default one: the encoder makes both black.
+  IncomingLines incoming;
+  if (widerTerminal)
+    incoming.kind = IncomingLines::Unknown;
+  else if (ansiBbs)
+    incoming = {IncomingLines::Background, 0};
+  const int found = search.Find(sent, wanted, incoming, shifts, kMostBands);
   for (int band = 0; band < found; ++band) {
     const VerticalShift& shift = shifts[band];
     encoder.Scroll(shift, widerTerminal);
-    sent.Scroll(shift, widerTerminal ? kUnknownCell : BlankCell(shift.background));
+    sent.Scroll(shift, incoming.kind == IncomingLines::Unknown ? kUnknownCell : BlankCell(shift.background));
     for (int row = shift.top; row <= shift.bottom; ++row) dirty |= 1u << row;
   }
 }
@@ -85,7 +93,7 @@ void Renderer::State::DrawChangedRows() {
     if (sent.SameRow(row, wanted, row)) continue;
     rowStarts[static_cast<std::size_t>(rowStartCount++)] = {static_cast<std::uint32_t>(encoder.size()),
                                                             static_cast<std::uint8_t>(row)};
-    before.CopyRow(row, sent, row);
+    beforeDrawn.CopyRow(row, sent, row);
     encoder.DrawRow(row, wanted.Row(row), sent.RowToWrite(row));
     sent.TakeSummary(row, wanted, row);
   }
@@ -133,7 +141,8 @@ void Renderer::CutLastFrame(std::size_t offset) {
     const RowStart& start = s.rowStarts[static_cast<std::size_t>(n)];
     if (start.offset < offset) continue;
     cut = true;
-    s.sent.CopyRow(start.row, s.before, start.row);
+    // None of the row's bytes went out: it shows what it showed before.
+    s.sent.CopyRow(start.row, s.beforeDrawn, start.row);
     s.dirty |= 1u << start.row;
   }
   s.rowStartCount = 0;
@@ -176,6 +185,9 @@ void Renderer::Frame(const Display& display) {
   const bool redraw = s.fullRedraw;
   if (s.fullRedraw) {
     s.encoder.ClearAll();
+    // A BBS terminal's screen, cleared after SGR 0, is blank on black; a
+    // terminal's own default background may be anything.
+    if (s.ansiBbs) s.sent.Fill(BlankCell(0));
     s.fullRedraw = false;
   }
   if (s.paletteMode) s.SetChangedPaletteEntries();
@@ -185,7 +197,7 @@ void Renderer::Frame(const Display& display) {
     s.dirty &= ~(1u << row);
   }
   if (s.dirty != 0) {
-    if (!redraw && s.shownRows == kRows && !s.ansiBbs) s.ScrollMovedBands();
+    if (!redraw && s.shownRows == kRows) s.ScrollMovedBands();
     s.DrawChangedRows();
   }
   s.PlaceCursor(display);

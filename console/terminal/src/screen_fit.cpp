@@ -1,4 +1,4 @@
-#include "screen_fit.h"
+#include "terminal/screen_fit.h"
 
 #include <cstdio>
 

@@ -52,11 +52,11 @@ class RowsByHash {
 
 }  // namespace
 
-int BandSearch::Find(const ScreenImage& shown, const ScreenImage& wanted, bool linesComeInUnknown,
+int BandSearch::Find(const ScreenImage& shown, const ScreenImage& wanted, IncomingLines incoming,
                      VerticalShift* shifts, int most) {
   shown_ = &shown;
   wanted_ = &wanted;
-  linesComeInUnknown_ = linesComeInUnknown;
+  incoming_ = incoming;
   for (int row = 0; row < kRows; ++row) {
     source_[row] = {row, 0};
     hashes_[row] = shown.Hash(row);
@@ -162,7 +162,12 @@ VerticalShift BandSearch::FindOne() {
   // Per row, summed from the top: what a line brought in there saves, and
   // (for each distance) what the content moved there from row + lines saves.
   std::array<int, kRows + 1> blankSum{};
-  for (int row = 0; row < kRows; ++row) blankSum[row + 1] = blankSum[row] + stay[row] - OwnBlankCost(row);
+  for (int row = 0; row < kRows; ++row) {
+    const int incoming = incoming_.kind == IncomingLines::Unknown      ? Cost(row, Source{kUnknownLine, 0})
+                         : incoming_.kind == IncomingLines::Background ? Cost(row, Source{kBlankLine, incoming_.background})
+                                                                       : OwnBlankCost(row);
+    blankSum[row + 1] = blankSum[row] + stay[row] - incoming;
+  }
   for (int lines : candidates) {
     if (lines == 0) break;
     const int count = lines > 0 ? lines : -lines;
@@ -204,7 +209,9 @@ VerticalShift BandSearch::FindOne() {
       int bottom = top + count;
       while (byBottom[bottom] - byTop[top] != saved) ++bottom;
       const int firstNew = lines > 0 ? bottom - count + 1 : top;
-      best = {top, bottom, lines, RowBackground(*wanted_, firstNew), saved};
+      const std::uint32_t background =
+          incoming_.kind == IncomingLines::Background ? incoming_.background : RowBackground(*wanted_, firstNew);
+      best = {top, bottom, lines, background, saved};
     }
   }
   return best;
@@ -212,8 +219,9 @@ VerticalShift BandSearch::FindOne() {
 
 void BandSearch::Apply(const VerticalShift& shift) {
   if (!shift) return;
-  const Source incoming = linesComeInUnknown_ ? Source{kUnknownLine, 0} : Source{kBlankLine, shift.background};
-  const std::uint64_t incomingHash = HashLine(linesComeInUnknown_ ? kUnknownCell : BlankCell(shift.background));
+  const bool unknown = incoming_.kind == IncomingLines::Unknown;
+  const Source incoming = unknown ? Source{kUnknownLine, 0} : Source{kBlankLine, shift.background};
+  const std::uint64_t incomingHash = HashLine(unknown ? kUnknownCell : BlankCell(shift.background));
   TurnBand(source_, shift);
   TurnBand(hashes_, shift);
   for (int row = shift.FirstNewLine(); row < shift.FirstNewLine() + shift.Count(); ++row) {

@@ -19,15 +19,25 @@ inline constexpr int kMaxShift = kRows - 1;
 // background cost, with the cursor move that the reset makes necessary.
 inline constexpr int kShiftOverheadBytes = 24;
 
+// What the lines a scroll brings in show.
+struct IncomingLines {
+  enum Kind : std::uint8_t {
+    RowsBackground,  // blanks in the background of the row each first shows (the pen set to it, xterm's BCE)
+    Unknown,         // anything: a terminal wider than the screen leaves them in its default background
+    Background,      // blanks in `background`, whatever the row (a BBS terminal's inserted lines, the pen black)
+  };
+  Kind kind = RowsBackground;
+  std::uint32_t background = 0;
+};
+
 class BandSearch {
  public:
   // Up to `most` shifts into `shifts` that take the terminal from `shown`
   // towards `wanted`, each found on the screen as the ones before it leave
   // it, as long as each saves more than its overhead and at least two rows
-  // differ; returns how many. `linesComeInUnknown`: the lines a scroll
-  // brings in are taken to show anything (a terminal wider than the screen
-  // leaves them in its default background), not blanks.
-  int Find(const ScreenImage& shown, const ScreenImage& wanted, bool linesComeInUnknown, VerticalShift* shifts,
+  // differ; returns how many. `incoming`: what the lines a scroll brings
+  // in show.
+  int Find(const ScreenImage& shown, const ScreenImage& wanted, IncomingLines incoming, VerticalShift* shifts,
            int most);
 
  private:
@@ -49,7 +59,7 @@ class BandSearch {
 
   const ScreenImage* shown_ = nullptr;
   const ScreenImage* wanted_ = nullptr;
-  bool linesComeInUnknown_ = false;
+  IncomingLines incoming_;
   // The terminal as the shifts found so far leave it.
   std::array<Source, kRows> source_{};
   RowHashes hashes_{};

@@ -246,6 +246,7 @@ void SequenceEncoder::SetPaletteEntry(int ansi, Rgb colour) {
 }
 
 void SequenceEncoder::Scroll(const VerticalShift& shift, bool defaultBackground) {
+  if (AnsiBbs()) return MoveLines(shift);
   if (defaultBackground) {
     Append("\x1b[49m");
     pen_.background = kUnknown;
@@ -260,6 +261,32 @@ void SequenceEncoder::Scroll(const VerticalShift& shift, bool defaultBackground)
   AppendSequence(shift.Count(), shift.lines > 0 ? 'S' : 'T');
   Append("\x1b[r");  // the whole screen again; this homes the cursor
   pen_.row = pen_.column = 0;
+}
+
+void SequenceEncoder::MoveLines(const VerticalShift& shift) {
+  // Lines deleted at one end of the band and as many inserted at the
+  // other: the rows below it (on a taller terminal too) end where they
+  // were.
+  // The pen's background is the shift's (black): terminals that fill the
+  // inserted lines with the pen's and those that use their default (black
+  // on a BBS terminal) show the same blanks.
+  SetPen(BlankCell(shift.background));
+  const int count = shift.Count();
+  const int deleteAt = shift.lines > 0 ? shift.top : shift.bottom - count + 1;
+  const int insertAt = shift.lines > 0 ? shift.bottom - count + 1 : shift.top;
+  AppendLineEdit(deleteAt, count, 'M');
+  AppendLineEdit(insertAt, count, 'L');
+  pen_.row = pen_.column = -1;  // where DL and IL leave the cursor differs between terminals
+}
+
+void SequenceEncoder::AppendLineEdit(int row, int count, char final) {
+  Append("\x1b[");
+  AppendNumber(row + 1);
+  Append("H\x1b[");
+  // The count always written: a bare ESC [ M begins ANSI music on some
+  // BBS terminals.
+  AppendNumber(count);
+  Append(std::string_view(&final, 1));
 }
 
 void SequenceEncoder::DrawRow(int row, const ShownCell* wanted, ShownCell* sent) {

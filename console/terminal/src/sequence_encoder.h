@@ -39,8 +39,9 @@ enum class Dialect {
   // ANSI-BBS (CTerm and its kin): SGR 0, 1 (bold: a bright foreground),
   // 5 and 30-37/40-47 only, so bold and blink go off through SGR 0; CUP,
   // CUU/CUD/CUF/CUB and BS to move (no CR: on a telnet link it waits for
-  // an LF or NUL); ED to clear, after which line wrap is turned off
-  // (CSI ?7l) so the bottom-right cell never scrolls; blanks written as
+  // an LF or NUL); DL and IL to move a band of rows; ED to clear, after
+  // which line wrap is turned off (CSI ?7l) so the bottom-right cell
+  // never scrolls; blanks written as
   // spaces (no ECH, and EL is not drawn by every ANSI-BBS renderer); the
   // cursor shown or hidden, never shaped.
   AnsiBbs,
@@ -83,7 +84,9 @@ class SequenceEncoder {
   void DrawRow(int row, const ShownCell* wanted, ShownCell* sent);
   // Moves `shift`'s band with a scroll region. The lines that come in take
   // the current background (xterm's BCE): the shift's own, or the
-  // terminal's default with `defaultBackground`.
+  // terminal's default with `defaultBackground`. ANSI-BBS has no scroll
+  // regions: the band moves by DL and IL, the lines that come in blank in
+  // the shift's background, which is black there.
   void Scroll(const VerticalShift& shift, bool defaultBackground);
   // The cursor at `row`, `column` in the PC's cursor shape, or hidden.
   // `wanted`, `sent`: that row's cells (the move may write over some).
@@ -114,6 +117,8 @@ class SequenceEncoder {
   bool PenFits(const ShownCell& cell) const;
   void SetPen(const ShownCell& cell);
   void SetAnsiBbsPen(const ShownCell& cell);
+  void MoveLines(const VerticalShift& shift);
+  void AppendLineEdit(int row, int count, char final);  // CUP to the row's start, then ESC [ count final
 
   void Append(std::string_view text);
   void AppendNumber(int value);

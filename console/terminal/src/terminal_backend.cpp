@@ -13,7 +13,7 @@
 #include "cooked_typing.h"
 #include "early_keys.h"
 #include "job_control.h"
-#include "screen_fit.h"
+#include "terminal/screen_fit.h"
 #include "screen_text.h"
 #include "signal_relay.h"
 #include "terminal/key_decoder.h"

@@ -14,7 +14,8 @@ inline constexpr std::uint8_t kIac = 0xFF;
 
 // The data bytes of what the caller's telnet sent: IAC commands, option
 // negotiations (WILL, WONT, DO, DONT) and subnegotiations (a window size
-// among them) are taken out, IAC IAC is one FFh, and CR LF or CR NUL is
+// among them, kept for TakeWindowSize) are taken out, IAC IAC is one FFh, IAC BRK and IAC IP (a
+// telnet's Break and interrupt keys) are Ctrl-C, and CR LF or CR NUL is
 // one CR (the Enter key).
 class TelnetInput {
  public:
@@ -22,9 +23,21 @@ class TelnetInput {
   // returns how many.
   std::size_t Feed(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out);
 
+  // The caller's window size from the last NAWS subnegotiation fed, once:
+  // false when none came since the last call.
+  bool TakeWindowSize(int& columns, int& rows);
+
  private:
   enum class State : std::uint8_t { Data, Command, Option, Sub, SubCommand };
+  void SubnegotiationByte(std::uint8_t byte);
+  void EndSubnegotiation();
+
   State state_ = State::Data;
+  // The subnegotiation under way: its option and the first of its bytes.
+  std::uint8_t subBytes_[5] = {};
+  int subCount_ = 0;
+  int columns_ = 0, rows_ = 0;
+  bool sizeTaken_ = true;
   bool afterCr_ = false;  // the last data byte was CR: an LF or NUL after it goes
 };
 

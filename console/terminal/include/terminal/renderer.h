@@ -52,7 +52,8 @@ class Renderer {
   // a renderer made for ColourMode::Ansi16: code page 437 bytes, never
   // UTF-8; the 16 colours as SGR 0/1/5/30-37/40-47 (bold for a bright
   // foreground, a bright background in its dark half); motion by CUP,
-  // CUU/CUD/CUF/CUB and BS; ED. No synchronized output, scroll regions,
+  // CUU/CUD/CUF/CUB and BS; ED; bands of rows moved by DL and IL (with
+  // their count). No synchronized output, scroll regions,
   // REP, erased characters, cursor shapes or palette. Line wrap goes off
   // with every screen drawn afresh; kAnsiBbsEnd gives it back at the end.
   void SetAnsiBbs();
@@ -71,8 +72,8 @@ class Renderer {
   // The last frame reached the terminal only up to `offset`, one of its
   // rows' starts: what the terminal shows advances only by what it got,
   // so the rows drawn from there on show what they showed before the
-  // frame (the next frame draws them from there), and the cursor and pen
-  // count as unknown.
+  // frame (the next frame draws them), and the cursor and pen count as
+  // unknown.
   void CutLastFrame(std::size_t offset);
   // What a frame cut short (CutLastFrame) ends with: the pen back to the
   // terminal's default and the end of its synchronized update.
