@@ -91,15 +91,11 @@ std::size_t FullScreenBytes(const console::Display& display) {
   return counter.bytes;
 }
 
-// The keys typed so far, as the headless reader gets them.
-struct Typed {
-  std::string dos;
-};
-
-// Types one key and gives the reader a moment to take it, as a user does.
-void Press(PtyTerminal& t, const Key& key, Typed& typed) {
+// Types one key and gives the reader a moment to take it, as a user does;
+// `typed` gets it as the headless reader gets it.
+void Press(PtyTerminal& t, const Key& key, std::string& typed) {
   t.Type(key.typed);
-  typed.dos += key.dos;
+  typed += key.dos;
   t.Pump(15);
 }
 
@@ -126,7 +122,7 @@ long KernelCapacity() {
 // its output waits, a large frame (the title picture, back from the
 // viewer) only begun: small frames (the article scrolled a line up or
 // down) fill the kernel to a little short of what it takes, then Enter.
-bool StallOutput(PtyTerminal& t, Typed& typed) {
+bool StallOutput(PtyTerminal& t, std::string& typed) {
   const long capacity = KernelCapacity();
   if (capacity <= 0 || !t.Start() || !t.WaitFor([&] { return t.Row(23).find("Quit") != std::string::npos; }))
     return false;
@@ -149,7 +145,7 @@ bool StallOutput(PtyTerminal& t, Typed& typed) {
 
 TEST(SlowTerminal, ABurstWhileTheTerminalHoldsOutputEndsOnTheLatestScreenWithNoStaleFrames) {
   PtyTerminal t({.binary = READER_BINARY, .reportColours = false});
-  Typed typed;
+  std::string typed;
   ASSERT_TRUE(StallOutput(t, typed)) << "the terminal never filled: " << t.WrittenBytes() << " bytes written";
   // The burst: the Articles menu, then entry after entry opened and paged
   // down, each a new screen; the last one stays open.
@@ -163,7 +159,7 @@ TEST(SlowTerminal, ABurstWhileTheTerminalHoldsOutputEndsOnTheLatestScreenWithNoS
       << t.KeysWaiting() << " bytes of keys wait behind the output";
   // What the kernel holds for the terminal: written, not yet read.
   const long held = t.WrittenBytes() - static_cast<long>(readBefore);
-  const console::ScriptedRun expected = console::RunScripted(reader::RunReader, typed.dos);
+  const console::ScriptedRun expected = console::RunScripted(reader::RunReader, typed);
   t.StartReading();
   EXPECT_TRUE(t.WaitFor([&] { return Differences(t, expected.display).empty(); }, 10000))
       << Differences(t, expected.display);
@@ -192,7 +188,7 @@ TEST(SlowTerminal, TheWayOutWhileOutputWaitsRestoresTheTerminal) {
   for (const Case& c : {Case{"Ctrl-C", "\x03", 0, SIGINT}, Case{"SIGTERM", nullptr, SIGTERM, SIGTERM},
                         Case{"SIGSEGV", nullptr, SIGSEGV, SIGSEGV}}) {
     PtyTerminal t({.binary = READER_BINARY, .reportColours = false});
-    Typed typed;
+    std::string typed;
     ASSERT_TRUE(StallOutput(t, typed)) << c.name;
     for (const Key& key : {kRight, kDown, kEnter}) Press(t, key, typed);
     if (c.typed != nullptr) t.Type(c.typed);
@@ -205,7 +201,7 @@ TEST(SlowTerminal, TheWayOutWhileOutputWaitsRestoresTheTerminal) {
     EXPECT_TRUE(t.cursorVisible()) << c.name;
     EXPECT_EQ(t.ModesNow(), t.modesBefore()) << c.name;
     // The last screen as text on the main screen, after all that waited.
-    const console::ScriptedRun last = console::RunScripted(reader::RunReader, typed.dos);
+    const console::ScriptedRun last = console::RunScripted(reader::RunReader, typed);
     for (int row = 0; row < console::kRows; ++row) EXPECT_EQ(t.Row(row), TextRow(last.display, row)) << c.name;
   }
 }
