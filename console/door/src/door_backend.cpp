@@ -35,9 +35,9 @@ using console::terminal::Renderer;
 constexpr int kSocketSendBuffer = 4096;
 
 // How much may wait on the link at a time: what it carries in an
-// eightieth of a second at the board's speed (ten bits a byte), at least 32 bytes,
-// so that little stands between a key and its screen; a local session's
-// (speed 0) is not limited.
+// eightieth of a second at the board's speed (ten bits a byte), at least
+// 32 bytes, so that little stands between a key and its screen; a local
+// session's (speed 0) is not limited.
 long LinkChunk(long baud) { return baud <= 0 ? 0 : std::max(32L, baud / 800); }
 
 // While a frame waits for the link to empty, or output for room on it,
@@ -193,8 +193,7 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
     if (!LinkBusy()) Draw();
   }
 
-  // How long to the next look at a busy link: at once again while it
-  // carries bytes away, longer each time it carried none.
+  // How long to the next look at a busy link (see kLinkRecheckUs).
   long NextRecheck() {
     const long waiting = Queued() + static_cast<long>(outbox_.size());
     if (carriedAll_)
@@ -252,7 +251,8 @@ class DoorBackend final : public console::Backend, private console::terminal::Ke
 
   void WaitWritable(TimePoint until) {
     pollfd fd{outputFd_, POLLOUT, 0};
-    const int timeout = linkChunk_ > 0 ? std::min(1, MillisecondsUntil(until)) : MillisecondsUntil(until);
+    const int recheckMs = static_cast<int>(kLinkRecheckUs / 1000);
+    const int timeout = linkChunk_ > 0 ? std::min(recheckMs, MillisecondsUntil(until)) : MillisecondsUntil(until);
     poll(linkChunk_ > 0 ? nullptr : &fd, linkChunk_ > 0 ? 0 : 1, timeout);
     TrySend();
   }

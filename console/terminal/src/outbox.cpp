@@ -43,12 +43,12 @@ void Outbox::Drop() {
   frame_ = nullptr;
 }
 
-std::size_t Outbox::Place(std::size_t rawOffset) const {
-  std::size_t place = frameStart_ + rawOffset;
+std::size_t Outbox::Place(std::size_t fromRaw, std::size_t fromPlace, std::size_t rawOffset) const {
+  std::size_t place = fromPlace + (rawOffset - fromRaw);
   if (escape_ == nullptr) return place;
-  // What escaping added before the byte.
+  // What escaping added between the two bytes.
   char escaped[2 * 256];
-  for (std::size_t done = 0; done < rawOffset;) {
+  for (std::size_t done = fromRaw; done < rawOffset;) {
     const std::size_t part = std::min<std::size_t>(rawOffset - done, 256);
     place += escape_(frame_ + done, part, escaped) - part;
     done += part;
@@ -59,8 +59,11 @@ std::size_t Outbox::Place(std::size_t rawOffset) const {
 bool Outbox::CutStaleRows(Renderer& renderer) {
   if (frame_ == nullptr) return false;
   const Renderer::RowStart* rows = renderer.lastFrameRows();
+  // The rows' starts in the buffer, in one walk over the frame.
+  std::size_t raw = 0, place = frameStart_;
   for (int n = 0; n < renderer.lastFrameRowCount(); ++n) {
-    const std::size_t place = Place(rows[n].offset);
+    place = Place(raw, place, rows[n].offset);
+    raw = rows[n].offset;
     if (place < start_ || place >= frameEnd_) continue;  // gone out already, or never taken
     // The frame's end takes the place of its rows cut; what was added
     // after the frame stays behind it.

@@ -266,10 +266,9 @@ void SequenceEncoder::Scroll(const VerticalShift& shift, bool defaultBackground)
 void SequenceEncoder::MoveLines(const VerticalShift& shift) {
   // Lines deleted at one end of the band and as many inserted at the
   // other: the rows below it (on a taller terminal too) end where they
-  // were.
-  // The pen's background is the shift's (black): terminals that fill the
-  // inserted lines with the pen's and those that use their default (black
-  // on a BBS terminal) show the same blanks.
+  // were. The pen's background is the shift's (black): terminals that
+  // fill the inserted lines with the pen's and those that use their
+  // default (black on a BBS terminal) show the same blanks.
   SetPen(BlankCell(shift.background));
   const int count = shift.Count();
   const int deleteAt = shift.lines > 0 ? shift.top : shift.bottom - count + 1;

@@ -41,9 +41,8 @@ enum class Dialect {
   // CUU/CUD/CUF/CUB and BS to move (no CR: on a telnet link it waits for
   // an LF or NUL); DL and IL to move a band of rows; ED to clear, after
   // which line wrap is turned off (CSI ?7l) so the bottom-right cell
-  // never scrolls; blanks written as
-  // spaces (no ECH, and EL is not drawn by every ANSI-BBS renderer); the
-  // cursor shown or hidden, never shaped.
+  // never scrolls; blanks written as spaces (no ECH, and EL is not drawn
+  // by every ANSI-BBS renderer); the cursor shown or hidden, never shaped.
   AnsiBbs,
 };
 

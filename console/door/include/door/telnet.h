@@ -14,9 +14,9 @@ inline constexpr std::uint8_t kIac = 0xFF;
 
 // The data bytes of what the caller's telnet sent: IAC commands, option
 // negotiations (WILL, WONT, DO, DONT) and subnegotiations (a window size
-// among them, kept for TakeWindowSize) are taken out, IAC IAC is one FFh, IAC BRK and IAC IP (a
-// telnet's Break and interrupt keys) are Ctrl-C, and CR LF or CR NUL is
-// one CR (the Enter key).
+// among them, kept for TakeWindowSize) are taken out, IAC IAC is one FFh,
+// IAC BRK and IAC IP (a telnet's Break and interrupt keys) are Ctrl-C, and
+// CR LF or CR NUL is one CR (the Enter key).
 class TelnetInput {
  public:
   // Writes the data bytes of `count` bytes to `out` (room for `count`);

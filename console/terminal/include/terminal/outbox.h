@@ -1,8 +1,9 @@
 // Output on its way to a terminal or a link that takes it only as fast as
 // it can: it waits here, in order, and goes out as the other end takes
 // it. When a newer frame is due, the rows of the last frame that have not
-// begun to go out are cut off (the renderer then counts them unknown), so
-// only the latest screen ever waits behind what is already on its way.
+// begun to go out are cut off (the renderer then counts them as showing
+// what they showed before it), so only the latest screen ever waits
+// behind what is already on its way.
 // Fixed size: no allocation, whatever is written.
 #pragma once
 
@@ -52,8 +53,9 @@ class Outbox final : public ByteSink {
 
  private:
   std::size_t Take(const char* bytes, std::size_t count);
-  // Where byte `rawOffset` of the last frame lies in the buffer.
-  std::size_t Place(std::size_t rawOffset) const;
+  // Where byte `rawOffset` of the last frame lies in the buffer, given
+  // that byte `fromRaw` (no later) lies at `fromPlace`.
+  std::size_t Place(std::size_t fromRaw, std::size_t fromPlace, std::size_t rawOffset) const;
 
   Escape escape_;
   const char* frame_ = nullptr;  // the last frame's bytes while it may be cut
